@@ -90,8 +90,10 @@ bool TMnForm::FormCreate()
     ui.RichEdit->setFocus();
 
     const KeyboardState keys = KeyboardState::read();
-    ui.WpStatNum->setText(keys.numLock == KeyboardState::Off ? QStringLiteral("nonum") : QString());
-    ui.WpStatCaps->setText(keys.capsLock == KeyboardState::On ? QStringLiteral("CAPS") : QString());
+    if (keys.numLock == KeyboardState::Off)
+        ui.WpStatNum->setText(QStringLiteral("nonum"));
+    if (keys.capsLock == KeyboardState::On)
+        ui.WpStatCaps->setText(QStringLiteral("CAPS"));
     ui.WpStatDate->setText(longDate(QDate::currentDate()));
 
     const QDate today = QDate::currentDate();
