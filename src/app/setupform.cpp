@@ -1,0 +1,779 @@
+#include "app/setupform.h"
+
+#include "core/messages.h"
+#include "core/settings.h"
+#include "core/timers.h"
+
+#include <array>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <tuple>
+
+namespace vumo
+{
+
+namespace
+{
+
+// Line numbers of the settings record.
+enum Line {
+    LnName = 0,
+    LnAddress1 = 1,
+    LnAddress2 = 2,
+    LnAddress3 = 3,
+    LnFontName = 4,
+    LnFontSize = 5,
+    LnPort = 6,
+    LnDialType = 7,
+    LnLanguage = 9,
+    LnFaxSender = 10,
+    LnFaxNumber = 11,
+    LnCoverPage = 12,
+    LnEmailAddress = 13,
+    LnSignature = 14,
+    LnBackup = 15,
+    LnCkMail = 25,
+    LnLeaveOnServer = 26,
+    LnFullHeaders = 27,
+    LnQuoteReply = 28,
+    LnPgpExe = 32,
+    LnPgpPubRing = 33,
+    LnPgpSecRing = 34,
+    LnTempDir = 35,
+    LnPgpId = 36,
+    LnDosBox = 37,
+    LnRememberPass = 38,
+    LnHidePass = 39,
+    LnMixExe = 40,
+};
+
+const QString KeyRingFilter = QStringLiteral("Key rings (*.gpg *.kbx *.pgp)");
+
+// The memo's lines as the user sees them: the empty line after a final line break is
+// where the cursor can go, not a line of its own.
+QStringList memoLines(const QPlainTextEdit* memo)
+{
+    QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QLabel* label(const QString& text, QWidget* buddy = nullptr)
+{
+    auto* l = new QLabel(text);
+    if (buddy)
+        l->setBuddy(buddy);
+    return l;
+}
+
+} // namespace
+
+TSetupForm::TSetupForm(SetupContext context, QWidget* parent)
+    : TGradientForm(parent), m_ctx(std::move(context))
+{
+    Q_ASSERT(m_ctx.settings);
+    setObjectName(QStringLiteral("SetupForm"));
+    setCaption(QStringLiteral("  Vumo Office Setup"));
+    setModal(true);
+    if (!m_ctx.programFolder.isEmpty() && !m_ctx.programFolder.endsWith(QLatin1Char('/')))
+        m_ctx.programFolder += QLatin1Char('/');
+
+    m_filePicker = [](QWidget* p, const QString& caption, const QString& dir,
+                      const QString& filter) {
+        return QFileDialog::getOpenFileName(p, caption, dir, filter);
+    };
+    m_folderPicker = [](QWidget* p, const QString& caption, const QString& dir) {
+        return QFileDialog::getExistingDirectory(p, caption, dir);
+    };
+
+    QWidget* client = clientArea();
+    auto* outer = new QVBoxLayout(client);
+    outer->setContentsMargins(6, 6, 6, 6);
+
+    m_pages = new QTabWidget(client);
+    m_pages->setObjectName(QStringLiteral("SetupPageControl"));
+    const std::array<std::pair<const char*, const char*>, 5> tabs{{{"TabUser", "User"},
+                                                                   {"TabEmail", "Email"},
+                                                                   {"TabEmail2", "Email -2"},
+                                                                   {"TabSpam", "Spam Filter"},
+                                                                   {"TabSecurity", "Security"}}};
+    std::array<QWidget*, 5> pages{};
+    for (size_t i = 0; i < tabs.size(); ++i) {
+        pages[i] = new QWidget;
+        pages[i]->setObjectName(QLatin1String(tabs[i].first));
+        m_pages->addTab(pages[i], QLatin1String(tabs[i].second));
+    }
+    buildUserTab(pages[0]);
+    buildEmailTab(pages[1]);
+    buildEmail2Tab(pages[2]);
+    buildSpamTab(pages[3]);
+    buildSecurityTab(pages[4]);
+    outer->addWidget(m_pages, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("OK"));
+    ok->setObjectName(QStringLiteral("SetupOkBtn"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+    cancel->setObjectName(QStringLiteral("SetupCancelBtn"));
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    outer->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &TSetupForm::SetupOkBtnClick);
+    connect(cancel, &QPushButton::clicked, this, &TSetupForm::SetupCancelBtnClick);
+    // The designed client area, or more when the fonts need it.
+    client->setMinimumSize(client->minimumSizeHint().expandedTo(QSize(429, 330)));
+
+    updateAccountCount();
+    loadControls();
+    setTimerFromLine(m_ctx.backupTimer, LnBackup, backupIntervalMs);
+    setTimerFromLine(m_ctx.checkMailTimer, LnCkMail, checkMailIntervalMs);
+}
+
+// ---------------------------------------------------------------------------------------
+// Building
+
+QLineEdit* TSetupForm::lineEdit(const char* name, int line)
+{
+    auto* e = new QLineEdit;
+    e->setObjectName(QLatin1String(name));
+    m_edits.append({e, line});
+    connect(e, &QLineEdit::textChanged, this, [this, line](const QString& text) {
+        if (!m_loading)
+            m_ctx.settings->setLine(line, text);
+    });
+    return e;
+}
+
+QLineEdit* TSetupForm::pickerEdit(const char* name, int line, bool readOnly)
+{
+    QLineEdit* e = lineEdit(name, line);
+    e->setReadOnly(readOnly);
+    // A click on the field opens its picker.
+    e->installEventFilter(this);
+    return e;
+}
+
+QComboBox* TSetupForm::indexList(const char* name, const QStringList& items, int line)
+{
+    auto* box = new QComboBox;
+    box->setObjectName(QLatin1String(name));
+    box->addItems(items);
+    connect(box, &QComboBox::currentIndexChanged, this, [this, line](int index) {
+        if (!m_loading && index >= 0)
+            m_ctx.settings->setLine(line, QString::number(index));
+    });
+    return box;
+}
+
+QCheckBox* TSetupForm::checkBox(const char* name, const QString& caption)
+{
+    auto* box = new QCheckBox(caption);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+QPlainTextEdit* TSetupForm::spamMemo(const char* name)
+{
+    auto* memo = new QPlainTextEdit;
+    memo->setObjectName(QLatin1String(name));
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memo->setTabChangesFocus(true);
+    memo->installEventFilter(this);
+    connect(memo, &QPlainTextEdit::textChanged, this, [this, memo] { spamMemoChange(memo); });
+    return memo;
+}
+
+void TSetupForm::buildUserTab(QWidget* page)
+{
+    auto* grid = new QGridLayout(page);
+
+    auto* address = new QGroupBox(QStringLiteral("Return Address"));
+    address->setObjectName(QStringLiteral("GrpBxReturnAddr"));
+    auto* al = new QGridLayout(address);
+    const std::array<std::tuple<const char*, const char*, int>, 4> addressEdits{{
+        {"EdName", "Name", LnName},
+        {"EdAddress1", "Address 1", LnAddress1},
+        {"EdAddress2", "Address 2", LnAddress2},
+        {"EdAddress3", "Address 3", LnAddress3},
+    }};
+    for (int r = 0; r < int(addressEdits.size()); ++r) {
+        const auto& [name, caption, line] = addressEdits[size_t(r)];
+        QLineEdit* e = lineEdit(name, line);
+        al->addWidget(label(QLatin1String(caption), e), r, 0);
+        al->addWidget(e, r, 1);
+    }
+
+    auto* fax = new QGroupBox(QStringLiteral("Fax Station"));
+    fax->setObjectName(QStringLiteral("GrpBxFaxStation"));
+    auto* fl = new QGridLayout(fax);
+    QLineEdit* sender = lineEdit("EdFaxSender", LnFaxSender);
+    QLineEdit* number = lineEdit("EdFaxNumber", LnFaxNumber);
+    m_coverPage = pickerEdit("EdCoverPage", LnCoverPage, true);
+    fl->addWidget(label(QStringLiteral("Sender"), sender), 0, 0);
+    fl->addWidget(sender, 0, 1);
+    fl->addWidget(label(QStringLiteral("Fax Number"), number), 1, 0);
+    fl->addWidget(number, 1, 1);
+    fl->addWidget(label(QStringLiteral("Cover Page"), m_coverPage), 2, 0);
+    fl->addWidget(m_coverPage, 2, 1);
+    fl->setRowStretch(3, 1);
+
+    auto* modem = new QGroupBox(QStringLiteral("Modem"));
+    modem->setObjectName(QStringLiteral("GrpBxModem"));
+    auto* ml = new QHBoxLayout(modem);
+    m_port = indexList("CmBxPort",
+                       {QStringLiteral("COM 1"), QStringLiteral("COM 2"), QStringLiteral("COM 3"),
+                        QStringLiteral("COM 4")},
+                       LnPort);
+    m_dialType =
+        indexList("CmBxDialType", {QStringLiteral("Tone"), QStringLiteral("Pulse")}, LnDialType);
+    ml->addWidget(label(QStringLiteral("Port"), m_port));
+    ml->addWidget(m_port, 1);
+    ml->addSpacing(8);
+    ml->addWidget(label(QStringLiteral("Type"), m_dialType));
+    ml->addWidget(m_dialType, 1);
+
+    auto* words = new QGroupBox(QStringLiteral("Vumo Words"));
+    words->setObjectName(QStringLiteral("GrpBxVumoWords"));
+    auto* wl = new QGridLayout(words);
+    m_backup = indexList("CmBxBackup",
+                         {QStringLiteral("none"), QStringLiteral("2"), QStringLiteral("5"),
+                          QStringLiteral("10"), QStringLiteral("15"), QStringLiteral("20")},
+                         LnBackup);
+    connect(m_backup, &QComboBox::currentIndexChanged, this, &TSetupForm::CmBxBackupChange);
+    auto* backupRow = new QHBoxLayout;
+    backupRow->addWidget(m_backup);
+    backupRow->addWidget(new QLabel(QStringLiteral("Minutes")));
+    backupRow->addStretch(1);
+    wl->addWidget(label(QStringLiteral("Backup"), m_backup), 0, 0);
+    wl->addLayout(backupRow, 0, 1);
+
+    // The document font is chosen with the font dialog of the word processor, which is
+    // not part of the program yet; the labels still show the stored font.
+    m_fontBtn = new QPushButton(QStringLiteral("Font..."));
+    m_fontBtn->setObjectName(QStringLiteral("BtnFont"));
+    m_fontBtn->setAccessibleName(QStringLiteral("Document font"));
+    m_fontBtn->setEnabled(false);
+    m_fontName = new QLabel;
+    m_fontName->setObjectName(QStringLiteral("LblFontName"));
+    m_fontSize = new QLabel;
+    m_fontSize->setObjectName(QStringLiteral("LblFontSize"));
+    auto* fontRow = new QHBoxLayout;
+    fontRow->addWidget(m_fontName);
+    fontRow->addSpacing(6);
+    fontRow->addWidget(m_fontSize);
+    fontRow->addStretch(1);
+    wl->addWidget(m_fontBtn, 1, 0);
+    wl->addLayout(fontRow, 1, 1);
+
+    m_language =
+        indexList("CmBxLanguage",
+                  {QStringLiteral(" Dutch"), QStringLiteral(" English"), QStringLiteral(" French"),
+                   QStringLiteral(" German"), QStringLiteral(" Italian"),
+                   QStringLiteral(" Norwegian"), QStringLiteral(" Spanish")},
+                  LnLanguage);
+    wl->addWidget(label(QStringLiteral("Language"), m_language), 2, 0);
+    wl->addWidget(m_language, 2, 1);
+    wl->setColumnStretch(1, 1);
+
+    grid->addWidget(address, 0, 0);
+    grid->addWidget(fax, 0, 1);
+    grid->addWidget(modem, 1, 0);
+    grid->addWidget(words, 1, 1, 2, 1);
+    grid->setRowStretch(2, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+}
+
+void TSetupForm::buildEmailTab(QWidget* page)
+{
+    auto* vl = new QVBoxLayout(page);
+    auto* top = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Email Accounts:"));
+    title->setObjectName(QStringLiteral("LblAcctTitle"));
+    m_acctCount = new QLabel;
+    m_acctCount->setObjectName(QStringLiteral("LblAcctCount"));
+    top->addWidget(title);
+    top->addWidget(m_acctCount);
+    top->addStretch(1);
+    vl->addLayout(top);
+    // Account editing arrives with the mail accounts: the grid and its buttons are
+    // in place but do nothing yet.
+    auto* commands = new QHBoxLayout;
+    const std::array<std::pair<const char*, const char*>, 5> names{{{"BtnAdd", "Add"},
+                                                                    {"BtnDelete", "Delete"},
+                                                                    {"BtnEdit", "Edit"},
+                                                                    {"BtnOK", "OK"},
+                                                                    {"BtnCancel", "Cancel"}}};
+    for (const auto& [name, caption] : names) {
+        auto* b = new QPushButton(QLatin1String(caption));
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        b->setEnabled(false);
+        commands->addWidget(b);
+    }
+    commands->addStretch(1);
+    vl->addLayout(commands);
+
+    m_acctGrid = new QScrollArea;
+    m_acctGrid->setObjectName(QStringLiteral("DBCtrlGrid1"));
+    m_acctGrid->setWidgetResizable(true);
+    m_acctGrid->setMinimumHeight(3 * 78);
+    m_acctGrid->setEnabled(false);
+    vl->addWidget(m_acctGrid, 1);
+}
+
+void TSetupForm::buildEmail2Tab(QWidget* page)
+{
+    auto* vl = new QVBoxLayout(page);
+
+    auto* getting = new QGroupBox(QStringLiteral(" Getting Email "));
+    getting->setObjectName(QStringLiteral("GrpBxGetEmail"));
+    auto* gl = new QGridLayout(getting);
+    m_leaveOnServer = checkBox("CkBxLvOnServer", QStringLiteral("Leave On Server"));
+    m_fullHeaders = checkBox("CkBxFullHeaders", QStringLiteral("Show Full Headers"));
+    m_quoteReply = checkBox("CkBxQuoteReply", QStringLiteral("Quote message in reply"));
+    for (auto [box, line] :
+         {std::pair{m_leaveOnServer, LnLeaveOnServer}, std::pair{m_fullHeaders, LnFullHeaders},
+          std::pair{m_quoteReply, LnQuoteReply}}) {
+        connect(box, &QCheckBox::clicked, this,
+                [this, line](bool checked) { m_ctx.settings->setYes(line, checked); });
+    }
+    m_ckMail = indexList("CmBxCkMail",
+                         {QStringLiteral("none"), QStringLiteral("5"), QStringLiteral("10"),
+                          QStringLiteral("15"), QStringLiteral("20"), QStringLiteral("30")},
+                         LnCkMail);
+    connect(m_ckMail, &QComboBox::currentIndexChanged, this, &TSetupForm::CmBxCkMailChange);
+    gl->addWidget(m_leaveOnServer, 0, 0);
+    gl->addWidget(m_fullHeaders, 1, 0);
+    gl->addWidget(m_quoteReply, 2, 0);
+    auto* ckRow = new QHBoxLayout;
+    ckRow->addWidget(label(QStringLiteral("Check Mail Minutes"), m_ckMail));
+    ckRow->addWidget(m_ckMail);
+    gl->addLayout(ckRow, 0, 1, Qt::AlignRight);
+    gl->setColumnStretch(0, 1);
+
+    auto* sending = new QGroupBox(QStringLiteral(" Sending Email "));
+    sending->setObjectName(QStringLiteral("GrpBxSendEmail"));
+    auto* sl = new QGridLayout(sending);
+    QLineEdit* address = lineEdit("EdEmailAddress", LnEmailAddress);
+    m_signature = new QComboBox;
+    m_signature->setObjectName(QStringLiteral("CmBxSignature"));
+    m_signature->setEditable(true);
+    m_signature->setInsertPolicy(QComboBox::NoInsert);
+    m_signature->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_signature->setMinimumContentsLength(20);
+    connect(m_signature, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        if (!m_loading)
+            m_ctx.settings->setLine(LnSignature, text);
+    });
+    sl->addWidget(label(QStringLiteral("Your email address"), address), 0, 0);
+    sl->addWidget(address, 0, 1);
+    sl->addWidget(label(QStringLiteral("Default Signature File"), m_signature), 1, 0);
+    sl->addWidget(m_signature, 1, 1);
+    sl->setColumnStretch(1, 1);
+
+    vl->addWidget(getting);
+    vl->addWidget(sending);
+    vl->addStretch(1);
+}
+
+void TSetupForm::buildSpamTab(QWidget* page)
+{
+    auto* grid = new QGridLayout(page);
+    m_spamSubjects = spamMemo("MemoSpamSubject");
+    m_spamAddresses = spamMemo("MemoSpamAddress");
+    grid->addWidget(label(QStringLiteral("Delete mail if Subject contains:"), m_spamSubjects), 0,
+                    0);
+    grid->addWidget(label(QStringLiteral("Delete mail from these Addresses:"), m_spamAddresses), 0,
+                    1);
+    grid->addWidget(m_spamSubjects, 1, 0);
+    grid->addWidget(m_spamAddresses, 1, 1);
+    m_spamWarning = new QLabel;
+    m_spamWarning->setObjectName(QStringLiteral("LblSpamWarning"));
+    m_spamWarning->setTextFormat(Qt::PlainText);
+    QFont bold = m_spamWarning->font();
+    bold.setBold(true);
+    m_spamWarning->setFont(bold);
+    // Room for the longest text, so that no language is clipped and the page keeps its
+    // layout when the text is empty.
+    QSize room;
+    for (int i = 0; i < 7; ++i)
+        room = room.expandedTo(QFontMetrics(bold).boundingRect(QRect(), 0, spamWarning(i)).size());
+    m_spamWarning->setMinimumSize(room);
+    grid->addWidget(m_spamWarning, 2, 0, 1, 2);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+}
+
+void TSetupForm::buildSecurityTab(QWidget* page)
+{
+    auto* vl = new QVBoxLayout(page);
+
+    auto* pgp = new QGroupBox(QStringLiteral("PGP Information"));
+    pgp->setObjectName(QStringLiteral("GrpBxPgp"));
+    auto* pl = new QGridLayout(pgp);
+    m_pgpExe = pickerEdit("EdPgpExe", LnPgpExe, true);
+    m_pgpPubRing = pickerEdit("EdPgpPubRing", LnPgpPubRing, true);
+    m_pgpSecRing = pickerEdit("EdPgpSecRing", LnPgpSecRing, true);
+    QLineEdit* pgpId = lineEdit("EdPgpId", LnPgpId);
+    pl->addWidget(label(QStringLiteral("PGP .exe file"), m_pgpExe), 0, 0);
+    pl->addWidget(m_pgpExe, 0, 1);
+    pl->addWidget(label(QStringLiteral("PGP Public Key Ring"), m_pgpPubRing), 1, 0);
+    pl->addWidget(m_pgpPubRing, 1, 1);
+    pl->addWidget(label(QStringLiteral("PGP Secret Key Ring"), m_pgpSecRing), 2, 0);
+    pl->addWidget(m_pgpSecRing, 2, 1);
+    pl->addWidget(label(QStringLiteral("Your PGP ID"), pgpId), 3, 0);
+    pl->addWidget(pgpId, 3, 1);
+
+    m_dosBox = checkBox("CkBxDosBox", QStringLiteral("Show DOS box"));
+    m_rememberPass = checkBox("CkBxRememberPass", QStringLiteral("Remember Passphrase"));
+    m_hidePass = checkBox("CkBxHidePass", QStringLiteral("Hide Passphrase Entry"));
+    connect(m_dosBox, &QCheckBox::clicked, this,
+            [this](bool checked) { m_ctx.settings->setOn(LnDosBox, checked); });
+    connect(m_rememberPass, &QCheckBox::clicked, this, &TSetupForm::CkBxRememberPassClick);
+    connect(m_hidePass, &QCheckBox::clicked, this,
+            [this](bool checked) { m_ctx.settings->setYes(LnHidePass, checked); });
+    auto* checks = new QHBoxLayout;
+    checks->addWidget(m_dosBox);
+    checks->addWidget(m_rememberPass);
+    checks->addWidget(m_hidePass);
+    checks->addStretch(1);
+    pl->addLayout(checks, 4, 0, 1, 2);
+    pl->setColumnStretch(1, 1);
+
+    auto* other = new QGridLayout;
+    m_tempDir = pickerEdit("EdTempDir", LnTempDir, false);
+    m_mixExe = pickerEdit("EdMixExe", LnMixExe, true);
+    other->addWidget(label(QStringLiteral("Temp Files Directory"), m_tempDir), 0, 0);
+    other->addWidget(m_tempDir, 0, 1);
+    other->addWidget(label(QStringLiteral("MixMaster .exe file"), m_mixExe), 1, 0);
+    other->addWidget(m_mixExe, 1, 1);
+    other->setColumnStretch(1, 1);
+
+    vl->addWidget(pgp);
+    vl->addLayout(other);
+    vl->addStretch(1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Loading
+
+void TSetupForm::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous())
+        loadControls();
+    TGradientForm::showEvent(event);
+}
+
+int TSetupForm::openDialog()
+{
+    return exec();
+}
+
+void TSetupForm::loadControls(bool reportErrors)
+{
+    Settings& s = *m_ctx.settings;
+    QScopedValueRollback<bool> loading(m_loading, true);
+    m_subjectsModified = false;
+    m_addressesModified = false;
+
+    for (const auto& [edit, line] : std::as_const(m_edits))
+        edit->setText(s.line(line));
+
+    if (s.line(LnFontName).isEmpty())
+        s.setLine(LnFontName, QStringLiteral("Times New Roman"));
+    m_fontName->setText(s.line(LnFontName));
+    if (s.line(LnFontSize).isEmpty())
+        s.setLine(LnFontSize, QStringLiteral("12"));
+    m_fontSize->setText(s.line(LnFontSize));
+
+    loadIndex(m_port, LnPort, reportErrors);
+    loadIndex(m_dialType, LnDialType, reportErrors);
+    loadIndex(m_language, LnLanguage, reportErrors);
+
+    loadSignatures();
+
+    if (s.line(LnBackup).isEmpty())
+        s.setLine(LnBackup, QStringLiteral("0"));
+    loadIndex(m_backup, LnBackup, reportErrors);
+    if (s.line(LnCkMail).isEmpty())
+        s.setLine(LnCkMail, QStringLiteral("0"));
+    loadIndex(m_ckMail, LnCkMail, reportErrors);
+
+    m_leaveOnServer->setChecked(s.yes(LnLeaveOnServer));
+    m_fullHeaders->setChecked(s.yes(LnFullHeaders));
+    m_quoteReply->setChecked(s.yes(LnQuoteReply));
+    m_dosBox->setChecked(s.on(LnDosBox));
+    m_rememberPass->setChecked(s.on(LnRememberPass));
+    m_hidePass->setChecked(s.yes(LnHidePass));
+
+    loadSpamMemo(m_spamSubjects, SpamSubjectLine);
+    loadSpamMemo(m_spamAddresses, SpamAddressLine);
+
+    m_pages->setCurrentIndex(0);
+
+    int language = -1;
+    if (m_ctx.mainLanguageIndex) {
+        language = m_ctx.mainLanguageIndex();
+    } else {
+        bool ok = false;
+        language = s.line(LnLanguage).trimmed().toInt(&ok);
+        if (!ok)
+            language = -1;
+    }
+    m_spamWarning->setText(spamWarning(language));
+}
+
+void TSetupForm::loadIndex(QComboBox* box, int line, bool reportErrors)
+{
+    int index = -1;
+    try {
+        index = m_ctx.settings->integer(line);
+    } catch (const ConversionError& e) {
+        if (reportErrors)
+            msg::standardError(this, e.text());
+    }
+    box->setCurrentIndex(index >= 0 && index < box->count() ? index : -1);
+}
+
+void TSetupForm::loadSignatures()
+{
+    m_signature->clear();
+    m_signature->addItem(QString());
+    const QString sigFolder = folder(QStringLiteral("SigFiles/"));
+    // Sorted by name: a directory listing comes in no particular order here.
+    const QStringList names = QDir(sigFolder).entryList(QDir::Files, QDir::Name);
+    for (const QString& name : names)
+        m_signature->addItem(sigFolder + name);
+    const QString current = m_ctx.settings->line(LnSignature);
+    const int index = m_signature->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    m_signature->setCurrentIndex(index);
+    if (index < 0)
+        m_signature->setEditText(current);
+}
+
+void TSetupForm::loadSpamMemo(QPlainTextEdit* memo, int firstLine)
+{
+    QStringList entries;
+    for (int i = 0; i < MaxSpamLines; ++i) {
+        const QString entry = m_ctx.settings->line(firstLine + i);
+        if (!entry.isEmpty())
+            entries.append(entry);
+    }
+    memo->setPlainText(entries.join(QLatin1Char('\n')));
+    memo->document()->clearUndoRedoStacks();
+}
+
+void TSetupForm::updateAccountCount()
+{
+    m_acctCount->setText(QString::number(m_ctx.accountCount ? m_ctx.accountCount() : 0));
+}
+
+QString TSetupForm::spamWarning(int languageIndex)
+{
+    static const std::array<const char16_t*, 7> texts{
+        u"      Belangrijk!  Bevallen gelezen de informatie in de\r\n"
+        u"  Helpen bestand vóór maakt Spam Filter toevogingen.",
+        u"        Important!  Please read the information in the\r\n"
+        u"          Help file before making Spam Filter entries.",
+        u"           Important!  Plaire lire la information aux la\r\n"
+        u"       Aident fichier avant making Spam Filtre entrées.",
+        u"         Wichtig!  Erfreue gelesen das information im\r\n"
+        u"   Aufhelfe aktenheft bevor machend Spam Filter entries.",
+        u"   Importante!  Accontentano legemmo gli informazione\r\n"
+        u"   negli Aiutano file prima facendo Spam Filtrano entries.",
+        u"   Viktig! Behage lese informasjonen i hjelpen arkivere\r\n"
+        u"           foran gjøre Spam Filter innskrivningene.",
+        u"     Agradamos lea el información en el Auxiliamos \r\n"
+        u"    archivamos ante making Spam Colamos entradas!",
+    };
+    if (languageIndex < 0 || languageIndex >= int(texts.size()))
+        return {};
+    return QString::fromUtf16(texts[size_t(languageIndex)]);
+}
+
+QString TSetupForm::folder(const QString& relative) const
+{
+    return m_ctx.programFolder + relative;
+}
+
+void TSetupForm::setTimerFromLine(QTimer* timer, int line, int (*intervalMs)(int))
+{
+    bool ok = false;
+    const int index = m_ctx.settings->line(line).trimmed().toInt(&ok);
+    // A line that holds no number was reported when the controls were loaded.
+    const int ms = ok ? intervalMs(index) : -1;
+    if (ms >= 0)
+        setTimerInterval(timer, ms);
+}
+
+// ---------------------------------------------------------------------------------------
+// Editing
+
+void TSetupForm::CmBxBackupChange(int index)
+{
+    if (m_loading)
+        return;
+    const int ms = backupIntervalMs(index);
+    if (ms >= 0)
+        setTimerInterval(m_ctx.backupTimer, ms);
+}
+
+void TSetupForm::CmBxCkMailChange(int index)
+{
+    if (m_loading)
+        return;
+    const int ms = checkMailIntervalMs(index);
+    if (ms >= 0)
+        setTimerInterval(m_ctx.checkMailTimer, ms);
+}
+
+void TSetupForm::CkBxRememberPassClick(bool checked)
+{
+    m_ctx.settings->setOn(LnRememberPass, checked);
+    if (!checked)
+        Q_EMIT rememberPassphraseCleared();
+}
+
+void TSetupForm::spamMemoChange(QPlainTextEdit* memo)
+{
+    if (m_loading || m_takingBack)
+        return;
+    if (memoLines(memo).size() > MaxSpamLines) {
+        QScopedValueRollback<bool> back(m_takingBack, true);
+        memo->undo();
+    } else {
+        (memo == m_spamSubjects ? m_subjectsModified : m_addressesModified) = true;
+    }
+    // Only the last change can ever be taken back, so the memo keeps no history.
+    memo->document()->clearUndoRedoStacks();
+}
+
+void TSetupForm::saveSpamMemo(QPlainTextEdit* memo)
+{
+    const int first = memo == m_spamSubjects ? SpamSubjectLine : SpamAddressLine;
+    const QStringList lines = memoLines(memo);
+    for (int i = 0; i < MaxSpamLines; ++i)
+        m_ctx.settings->setLine(first + i, lines.value(i));
+    (memo == m_spamSubjects ? m_subjectsModified : m_addressesModified) = false;
+}
+
+void TSetupForm::saveModifiedSpamMemos()
+{
+    if (m_subjectsModified)
+        saveSpamMemo(m_spamSubjects);
+    if (m_addressesModified)
+        saveSpamMemo(m_spamAddresses);
+}
+
+bool TSetupForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_spamSubjects || watched == m_spamAddresses) {
+        if (event->type() == QEvent::FocusOut && !m_loading) {
+            auto* memo = static_cast<QPlainTextEdit*>(watched);
+            if (memo == m_spamSubjects ? m_subjectsModified : m_addressesModified)
+                saveSpamMemo(memo);
+        }
+        return false;
+    }
+    auto* field = qobject_cast<QLineEdit*>(watched);
+    if (!field)
+        return false;
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::LeftButton && field->rect().contains(me->position().toPoint())) {
+            pick(field);
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyPress && field->isReadOnly()) {
+        // Keyboard users open the picker of a read-only field with Space or Enter.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            pick(field);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TSetupForm::pick(QLineEdit* field)
+{
+    const QString home = QDir::homePath();
+    if (field == m_tempDir) {
+        QString dir = m_folderPicker(this, QStringLiteral("Select Temp Files Directory"), home);
+        if (!dir.isEmpty() && !dir.endsWith(QLatin1Char('/')))
+            dir += QLatin1Char('/');
+        field->setText(dir);
+        return;
+    }
+    QString caption;
+    QString start = home;
+    QString filter;
+    if (field == m_coverPage) {
+        caption = QStringLiteral("Select Fax Cover Page File");
+        start = folder(QStringLiteral("Docs"));
+    } else if (field == m_pgpExe) {
+        caption = QStringLiteral("Select PGP .exe file");
+    } else if (field == m_pgpPubRing) {
+        caption = QStringLiteral("Select PGP public key ring");
+        filter = KeyRingFilter;
+    } else if (field == m_pgpSecRing) {
+        caption = QStringLiteral("Select PGP secret key ring");
+        filter = KeyRingFilter;
+    } else if (field == m_mixExe) {
+        caption = QStringLiteral("Select MixMaster .exe file");
+    } else {
+        return;
+    }
+    field->setText(m_filePicker(this, caption, start, filter));
+}
+
+// ---------------------------------------------------------------------------------------
+// Closing
+
+void TSetupForm::SetupOkBtnClick()
+{
+    // A memo still being edited has not been left yet: keep what it shows.
+    saveModifiedSpamMemos();
+    if (!m_ctx.settings->post()) {
+        msg::standardError(this, m_ctx.settings->lastError());
+        return;
+    }
+    TGradientForm::accept();
+}
+
+void TSetupForm::SetupCancelBtnClick()
+{
+    reject();
+}
+
+void TSetupForm::reject()
+{
+    m_ctx.settings->cancel();
+    // The controls are read by other windows between uses: show the stored lines again.
+    loadControls(false);
+    TGradientForm::reject();
+}
+
+} // namespace vumo

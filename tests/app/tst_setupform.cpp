@@ -1,0 +1,570 @@
+// The settings dialog against a real store: what it shows, what it writes, and what OK
+// and Cancel leave in the stored record.
+#include "app/setupform.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "core/store.h"
+
+#include <memory>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using vumo::Settings;
+using vumo::SetupContext;
+using vumo::Store;
+using vumo::TSetupForm;
+
+using Lines = QMap<int, QString>;
+
+namespace
+{
+
+struct Box {
+    vumo::msg::Kind kind;
+    QString text;
+};
+
+// The lines of a memo as the user counts them (a final line break opens no new line).
+QStringList memoLines(const QPlainTextEdit* memo)
+{
+    QStringList lines = memo->toPlainText().split(QLatin1Char('\n'));
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QStringList numbered(const QString& prefix, int count)
+{
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << prefix + QString::number(i);
+    return out;
+}
+
+} // namespace
+
+class TstSetupForm : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void freshRecordGetsDefaults();
+    void okKeepsCancelDiscards_data();
+    void okKeepsCancelDiscards();
+    void spamEntriesArePackedAndSavedBack();
+    void spamMemoHoldsFiftyLines_data();
+    void spamMemoHoldsFiftyLines();
+    void unlistedLanguageSelectsNothing();
+    void spamWarning_data();
+    void spamWarning();
+    void intervalListsSetTimersAtOnce_data();
+    void intervalListsSetTimersAtOnce();
+    void nonNumberLineIsReported_data();
+    void nonNumberLineIsReported();
+    void checkBoxesWriteTheirForm_data();
+    void checkBoxesWriteTheirForm();
+    void pickersFillTheirFields_data();
+    void pickersFillTheirFields();
+    void signatureListIsSortedAndEditable();
+
+private:
+    // Writes lines into the stored record, then loads the working copy.
+    void prepare(const Lines& lines);
+    std::unique_ptr<TSetupForm> makeForm(int mainLanguage = 1);
+    // A second reader of the stored record, as after a restart.
+    QStringList storedLines();
+    // Runs the modal dialog; `during` acts while it is open and ends it.
+    int runDialog(TSetupForm& form, const std::function<void()>& during);
+    template <typename T> T* child(QWidget* form, const char* name)
+    {
+        auto* w = form->findChild<T*>(QLatin1String(name));
+        if (!w)
+            qFatal("no control %s", name);
+        return w;
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_conn;
+    QSqlDatabase m_db;
+    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<QTimer> m_backupTimer;
+    std::unique_ptr<QTimer> m_ckMailTimer;
+    QList<Box> m_boxes;
+    int m_run = 0;
+};
+
+void TstSetupForm::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    Store::createFresh(m_dir->filePath(QStringLiteral("Data")));
+    m_conn = QStringLiteral("setup-%1").arg(++m_run);
+    m_db = Store::open(m_dir->filePath(QStringLiteral("Data")), m_conn);
+    m_settings = std::make_unique<Settings>(m_db);
+    m_backupTimer = std::make_unique<QTimer>();
+    m_ckMailTimer = std::make_unique<QTimer>();
+    m_boxes.clear();
+    vumo::msg::setHandler([this](QWidget*, vumo::msg::Kind kind, const QString&,
+                                 const QString& text, vumo::msg::Buttons) {
+        m_boxes.append({kind, text});
+        return QMessageBox::Ok;
+    });
+}
+
+void TstSetupForm::cleanup()
+{
+    vumo::msg::setHandler({});
+    m_settings.reset();
+    m_db = QSqlDatabase();
+    Store::close(m_conn);
+    m_dir.reset();
+}
+
+void TstSetupForm::prepare(const Lines& lines)
+{
+    Settings writer(m_db);
+    QVERIFY(writer.load());
+    for (auto it = lines.begin(); it != lines.end(); ++it)
+        writer.setLine(it.key(), it.value());
+    QVERIFY(writer.post());
+    QVERIFY(m_settings->load());
+}
+
+std::unique_ptr<TSetupForm> TstSetupForm::makeForm(int mainLanguage)
+{
+    SetupContext ctx;
+    ctx.settings = m_settings.get();
+    ctx.programFolder = m_dir->path();
+    ctx.backupTimer = m_backupTimer.get();
+    ctx.checkMailTimer = m_ckMailTimer.get();
+    ctx.accountCount = [] { return 3; };
+    ctx.mainLanguageIndex = [mainLanguage] { return mainLanguage; };
+    auto form = std::make_unique<TSetupForm>(ctx);
+    form->setFilePicker([](QWidget*, const QString&, const QString&, const QString&) {
+        qFatal("unexpected file dialog");
+        return QString();
+    });
+    return form;
+}
+
+QStringList TstSetupForm::storedLines()
+{
+    Settings reader(m_db);
+    reader.load();
+    return reader.lines();
+}
+
+int TstSetupForm::runDialog(TSetupForm& form, const std::function<void()>& during)
+{
+    QTimer::singleShot(0, &form, during);
+    // A failed check inside `during` leaves the dialog open: end it rather than hang.
+    QTimer::singleShot(10000, &form, [&form] {
+        if (form.isVisible())
+            form.done(-1);
+    });
+    return form.openDialog();
+}
+
+void TstSetupForm::freshRecordGetsDefaults()
+{
+    prepare({{4, {}}, {5, {}}, {15, {}}, {25, {}}});
+    auto form = makeForm();
+    QCOMPARE(child<QLabel>(form.get(), "LblFontName")->text(), QStringLiteral("Times New Roman"));
+    QCOMPARE(child<QLabel>(form.get(), "LblFontSize")->text(), QStringLiteral("12"));
+    QCOMPARE(child<QComboBox>(form.get(), "CmBxBackup")->currentText(), QStringLiteral("none"));
+    QCOMPARE(child<QComboBox>(form.get(), "CmBxCkMail")->currentText(), QStringLiteral("none"));
+    QCOMPARE(m_settings->line(4), QStringLiteral("Times New Roman"));
+    QCOMPARE(m_settings->line(5), QStringLiteral("12"));
+    QCOMPARE(m_settings->line(15), QStringLiteral("0"));
+    QCOMPARE(m_settings->line(25), QStringLiteral("0"));
+    QVERIFY(!m_backupTimer->isActive());
+    QVERIFY(!m_ckMailTimer->isActive());
+    QCOMPARE(child<QLabel>(form.get(), "LblAcctCount")->text(), QStringLiteral("3"));
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void TstSetupForm::okKeepsCancelDiscards_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("OK") << "SetupOkBtn" << int(QDialog::Accepted) << "Jane Doe";
+    QTest::newRow("Cancel") << "SetupCancelBtn" << int(QDialog::Rejected) << "John Smith";
+}
+
+void TstSetupForm::okKeepsCancelDiscards()
+{
+    QFETCH(QString, button);
+    QFETCH(int, result);
+    QFETCH(QString, stored);
+    prepare({{0, QStringLiteral("John Smith")}});
+    auto form = makeForm();
+    auto* name = child<QLineEdit>(form.get(), "EdName");
+    const int r = runDialog(*form, [&] {
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Jane Doe"));
+        QCOMPARE(m_settings->line(0), QStringLiteral("Jane Doe"));
+        QTest::mouseClick(form->findChild<QPushButton*>(button), Qt::LeftButton);
+    });
+    QCOMPARE(r, result);
+    QCOMPARE(storedLines().value(0), stored);
+    QCOMPARE(m_settings->line(0), stored);
+    QCOMPARE(name->text(), stored);
+}
+
+void TstSetupForm::spamEntriesArePackedAndSavedBack()
+{
+    prepare({{50, QStringLiteral("lottery")},
+             {52, QStringLiteral("winner")},
+             {53, QStringLiteral("cheap pills")},
+             {100, QStringLiteral("spam@example.com")}});
+    auto form = makeForm();
+    auto* memo = child<QPlainTextEdit>(form.get(), "MemoSpamSubject");
+    QCOMPARE(memoLines(memo), QStringList({"lottery", "winner", "cheap pills"}));
+
+    // Touch the memo so that it counts as modified, then leave it.
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClick(memo, Qt::Key_X);
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(memo, &leave);
+
+    QCOMPARE(m_settings->line(50), QStringLiteral("lottery"));
+    QCOMPARE(m_settings->line(51), QStringLiteral("winner"));
+    QCOMPARE(m_settings->line(52), QStringLiteral("cheap pills"));
+    for (int n = 53; n < 100; ++n)
+        QVERIFY2(m_settings->line(n).isEmpty(), qPrintable(QString::number(n)));
+    QCOMPARE(m_settings->line(100), QStringLiteral("spam@example.com"));
+
+    QTest::mouseClick(child<QPushButton>(form.get(), "SetupOkBtn"), Qt::LeftButton);
+    const QStringList stored = storedLines();
+    QCOMPARE(stored.mid(50, 4), QStringList({"lottery", "winner", "cheap pills", ""}));
+}
+
+void TstSetupForm::spamMemoHoldsFiftyLines_data()
+{
+    // `pasted` lines are pasted at the end; -1 types Enter and a word at the end; -2 types
+    // Enter at the very start.
+    QTest::addColumn<int>("initial");
+    QTest::addColumn<int>("pasted");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("60 lines pasted into an empty memo") << 0 << 60 << false;
+    QTest::newRow("50 lines pasted into an empty memo") << 0 << 50 << true;
+    QTest::newRow("6 lines pasted after 45") << 45 << 6 << false;
+    QTest::newRow("5 lines pasted after 45") << 45 << 5 << true;
+    QTest::newRow("a 51st line typed") << 50 << -1 << false;
+    QTest::newRow("a line break typed at the start of 50") << 50 << -2 << false;
+}
+
+void TstSetupForm::spamMemoHoldsFiftyLines()
+{
+    QFETCH(int, initial);
+    QFETCH(int, pasted);
+    QFETCH(bool, accepted);
+    Lines lines;
+    const QStringList before = numbered(QStringLiteral("old"), initial);
+    for (int i = 0; i < initial; ++i)
+        lines[100 + i] = before[i];
+    prepare(lines);
+    auto form = makeForm();
+    auto* memo = child<QPlainTextEdit>(form.get(), "MemoSpamAddress");
+    const QString textBefore = memo->toPlainText();
+
+    QStringList expected = before;
+    if (pasted > 0) {
+        const QStringList add = numbered(QStringLiteral("new"), pasted);
+        memo->moveCursor(QTextCursor::End);
+        QGuiApplication::clipboard()->setText((initial ? QStringLiteral("\n") : QString()) +
+                                              add.join(QLatin1Char('\n')));
+        memo->paste();
+        if (accepted)
+            expected += add;
+    } else if (pasted == -1) {
+        memo->moveCursor(QTextCursor::End);
+        QTest::keyClick(memo, Qt::Key_Return);
+        QTest::keyClicks(memo, QStringLiteral("typed"));
+    } else {
+        memo->moveCursor(QTextCursor::Start);
+        QTest::keyClick(memo, Qt::Key_Return);
+        QCOMPARE(memo->toPlainText(), textBefore);
+    }
+    QCOMPARE(memoLines(memo), expected);
+    QVERIFY(!memo->document()->isUndoAvailable());
+
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(memo, &leave);
+    for (int i = 0; i < 50; ++i)
+        QCOMPARE(m_settings->line(100 + i), expected.value(i));
+}
+
+void TstSetupForm::unlistedLanguageSelectsNothing()
+{
+    prepare({{9, QStringLiteral("7")}});
+    auto form = makeForm(7);
+    QCOMPARE(child<QComboBox>(form.get(), "CmBxLanguage")->currentIndex(), -1);
+    QCOMPARE(child<QLabel>(form.get(), "LblSpamWarning")->text(), QString());
+    QCOMPARE(m_settings->line(9), QStringLiteral("7"));
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void TstSetupForm::spamWarning_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Dutch") << 0
+                           << QStringLiteral(
+                                  "      Belangrijk!  Bevallen gelezen de informatie in de\r\n"
+                                  "  Helpen bestand vóór maakt Spam Filter toevogingen.");
+    QTest::newRow("English") << 1
+                             << QStringLiteral(
+                                    "        Important!  Please read the information in the\r\n"
+                                    "          Help file before making Spam Filter entries.");
+    QTest::newRow("Norwegian") << 5
+                               << QStringLiteral(
+                                      "   Viktig! Behage lese informasjonen i hjelpen arkivere\r\n"
+                                      "           foran gjøre Spam Filter innskrivningene.");
+    QTest::newRow("Spanish") << 6
+                             << QStringLiteral(
+                                    "     Agradamos lea el información en el Auxiliamos \r\n"
+                                    "    archivamos ante making Spam Colamos entradas!");
+    QTest::newRow("Swedish") << 7 << QString();
+}
+
+void TstSetupForm::spamWarning()
+{
+    QFETCH(int, language);
+    QFETCH(QString, text);
+    prepare({});
+    auto form = makeForm(language);
+    QCOMPARE(child<QLabel>(form.get(), "LblSpamWarning")->text(), text);
+}
+
+void TstSetupForm::intervalListsSetTimersAtOnce_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("storedMs");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<int>("chosenMs");
+    QTest::newRow("backup 5") << "CmBxBackup" << 15 << "0" << 0 << 2 << 300000;
+    QTest::newRow("backup none") << "CmBxBackup" << 15 << "3" << 600000 << 0 << 0;
+    QTest::newRow("check mail 30") << "CmBxCkMail" << 25 << "1" << 300000 << 5 << 1800000;
+}
+
+void TstSetupForm::intervalListsSetTimersAtOnce()
+{
+    QFETCH(QString, list);
+    QFETCH(int, line);
+    QFETCH(QString, stored);
+    QFETCH(int, storedMs);
+    QFETCH(int, choice);
+    QFETCH(int, chosenMs);
+    prepare({{line, stored}});
+    auto form = makeForm();
+    QTimer* timer = line == 15 ? m_backupTimer.get() : m_ckMailTimer.get();
+    // The stored choice is in force from creation, without opening the dialog.
+    QCOMPARE(timer->isActive(), storedMs > 0);
+    if (storedMs > 0)
+        QCOMPARE(timer->interval(), storedMs);
+
+    auto* box = form->findChild<QComboBox*>(list);
+    runDialog(*form, [&] {
+        box->setCurrentIndex(choice);
+        QCOMPARE(m_settings->line(line), QString::number(choice));
+        QCOMPARE(timer->isActive(), chosenMs > 0);
+        QTest::mouseClick(child<QPushButton>(form.get(), "SetupCancelBtn"), Qt::LeftButton);
+    });
+    QCOMPARE(m_settings->line(line), stored);
+    QCOMPARE(box->currentIndex(), stored.toInt());
+    QCOMPARE(timer->isActive(), chosenMs > 0);
+    if (chosenMs > 0)
+        QCOMPARE(timer->interval(), chosenMs);
+}
+
+void TstSetupForm::nonNumberLineIsReported_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("port") << 6 << "CmBxPort";
+    QTest::newRow("dial type") << 7 << "CmBxDialType";
+    QTest::newRow("language") << 9 << "CmBxLanguage";
+    QTest::newRow("backup") << 15 << "CmBxBackup";
+    QTest::newRow("check mail") << 25 << "CmBxCkMail";
+}
+
+void TstSetupForm::nonNumberLineIsReported()
+{
+    QFETCH(int, line);
+    QFETCH(QString, list);
+    prepare({{line, QStringLiteral("abc")}});
+    auto form = makeForm();
+    QCOMPARE(m_boxes.size(), 1);
+    QCOMPARE(m_boxes[0].kind, vumo::msg::Kind::Error);
+    QCOMPARE(m_boxes[0].text, QStringLiteral("'abc' is not a valid integer value"));
+    QCOMPARE(form->findChild<QComboBox*>(list)->currentIndex(), -1);
+    QCOMPARE(m_settings->line(line), QStringLiteral("abc"));
+}
+
+void TstSetupForm::checkBoxesWriteTheirForm_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("on");
+    QTest::addColumn<QString>("off");
+    QTest::newRow("leave on server") << "CkBxLvOnServer" << 26 << "Yes"
+                                     << "No";
+    QTest::newRow("full headers") << "CkBxFullHeaders" << 27 << "Yes"
+                                  << "No";
+    QTest::newRow("quote") << "CkBxQuoteReply" << 28 << "Yes"
+                           << "No";
+    QTest::newRow("DOS box") << "CkBxDosBox" << 37 << "1"
+                             << "0";
+    QTest::newRow("remember passphrase") << "CkBxRememberPass" << 38 << "1"
+                                         << "0";
+    QTest::newRow("hide passphrase") << "CkBxHidePass" << 39 << "Yes"
+                                     << "No";
+}
+
+void TstSetupForm::checkBoxesWriteTheirForm()
+{
+    QFETCH(QString, box);
+    QFETCH(int, line);
+    QFETCH(QString, on);
+    QFETCH(QString, off);
+    prepare({{line, on}});
+    auto form = makeForm();
+    QSignalSpy forget(form.get(), &TSetupForm::rememberPassphraseCleared);
+    auto* check = form->findChild<QCheckBox*>(box);
+    QVERIFY(check->isChecked());
+    check->click();
+    QCOMPARE(m_settings->line(line), off);
+    QCOMPARE(forget.size(), line == 38 ? 1 : 0);
+    check->click();
+    QCOMPARE(m_settings->line(line), on);
+    QCOMPARE(forget.size(), line == 38 ? 1 : 0);
+}
+
+void TstSetupForm::pickersFillTheirFields_data()
+{
+    const QString home = QDir::homePath();
+    const QString rings = QStringLiteral("Key rings (*.gpg *.kbx *.pgp)");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("folder"); // empty: the program folder's Docs
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("cover page") << "EdCoverPage" << 12 << "Select Fax Cover Page File"
+                                << ""
+                                << ""
+                                << "/docs/cover.txt"
+                                << "/docs/cover.txt";
+    QTest::newRow("cover page cancelled") << "EdCoverPage" << 12 << "Select Fax Cover Page File"
+                                          << ""
+                                          << ""
+                                          << ""
+                                          << "";
+    QTest::newRow("PGP program") << "EdPgpExe" << 32 << "Select PGP .exe file" << home << ""
+                                 << "/usr/bin/gpg"
+                                 << "/usr/bin/gpg";
+    QTest::newRow("public ring") << "EdPgpPubRing" << 33 << "Select PGP public key ring" << home
+                                 << rings << "/k/pubring.kbx"
+                                 << "/k/pubring.kbx";
+    QTest::newRow("secret ring") << "EdPgpSecRing" << 34 << "Select PGP secret key ring" << home
+                                 << rings << "/k/secring.gpg"
+                                 << "/k/secring.gpg";
+    QTest::newRow("secret ring cancelled")
+        << "EdPgpSecRing" << 34 << "Select PGP secret key ring" << home << rings << ""
+        << "";
+    QTest::newRow("MixMaster") << "EdMixExe" << 40 << "Select MixMaster .exe file" << home << ""
+                               << "/opt/mix/mixmaster"
+                               << "/opt/mix/mixmaster";
+    QTest::newRow("temp folder") << "EdTempDir" << 35 << "" << home << ""
+                                 << "/var/tmp/pgp"
+                                 << "/var/tmp/pgp/";
+    QTest::newRow("temp folder root") << "EdTempDir" << 35 << "" << home << ""
+                                      << "/"
+                                      << "/";
+    QTest::newRow("temp folder cancelled") << "EdTempDir" << 35 << "" << home << ""
+                                           << ""
+                                           << "";
+}
+
+void TstSetupForm::pickersFillTheirFields()
+{
+    QFETCH(QString, field);
+    QFETCH(int, line);
+    QFETCH(QString, caption);
+    QFETCH(QString, folder);
+    QFETCH(QString, filter);
+    QFETCH(QString, answer);
+    QFETCH(QString, result);
+    if (folder.isEmpty())
+        folder = QDir(m_dir->path()).filePath(QStringLiteral("Docs"));
+    prepare({{line, QStringLiteral("/old/value")}});
+    auto form = makeForm();
+    QStringList asked;
+    form->setFilePicker([&](QWidget*, const QString& c, const QString& d, const QString& f) {
+        asked << c << QDir::cleanPath(d) << f;
+        return answer;
+    });
+    form->setFolderPicker([&](QWidget*, const QString&, const QString& d) {
+        asked << QDir::cleanPath(d);
+        return answer;
+    });
+    auto* edit = form->findChild<QLineEdit*>(field);
+    QCOMPARE(edit->text(), QStringLiteral("/old/value"));
+    QTest::mouseClick(edit, Qt::LeftButton);
+    if (caption.isEmpty())
+        QCOMPARE(asked, QStringList({folder}));
+    else
+        QCOMPARE(asked, QStringList({caption, folder, filter}));
+    QCOMPARE(edit->text(), result);
+    QCOMPARE(m_settings->line(line), result);
+}
+
+void TstSetupForm::signatureListIsSortedAndEditable()
+{
+    QDir root(m_dir->path());
+    QVERIFY(root.mkpath(QStringLiteral("SigFiles/folder")));
+    for (const char* name : {"zeta.sig", "b.sig", "alpha.sig", "mid.txt", "c.sig"}) {
+        QFile f(root.filePath(QStringLiteral("SigFiles/") + QLatin1String(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QString sig = root.filePath(QStringLiteral("SigFiles")) + QLatin1Char('/');
+    prepare({{14, sig + QStringLiteral("zeta.sig")}});
+    auto form = makeForm();
+    auto* list = child<QComboBox>(form.get(), "CmBxSignature");
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->itemText(i);
+    QCOMPARE(items, QStringList({"", sig + "alpha.sig", sig + "b.sig", sig + "c.sig",
+                                 sig + "mid.txt", sig + "zeta.sig"}));
+    QCOMPARE(list->currentText(), sig + QStringLiteral("zeta.sig"));
+
+    list->setCurrentIndex(1);
+    QCOMPARE(m_settings->line(14), sig + QStringLiteral("alpha.sig"));
+    list->lineEdit()->selectAll();
+    QTest::keyClicks(list->lineEdit(), QStringLiteral("/home/me/other.sig"));
+    QCOMPARE(m_settings->line(14), QStringLiteral("/home/me/other.sig"));
+}
+
+QTEST_MAIN(TstSetupForm)
+#include "tst_setupform.moc"
