@@ -7,8 +7,10 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIconEngine>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -29,6 +31,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace vumo
 {
@@ -409,21 +413,66 @@ void drawPic(QPainter& p, Pic pic)
     }
 }
 
+// Makes its picture the first time it is shown, so the buttons of tabs that are never
+// opened cost nothing at start-up.
+class LazyIconEngine : public QIconEngine
+{
+public:
+    LazyIconEngine(std::function<QIcon()> make, QSize nominal)
+        : m_make(std::move(make)), m_nominal(nominal)
+    {
+    }
+
+    void paint(QPainter* p, const QRect& r, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(p, r, Qt::AlignCenter, mode, state);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        return m_nominal.isValid() ? m_nominal.boundedTo(size) : size;
+    }
+
+    QIconEngine* clone() const override { return new LazyIconEngine(m_make, m_nominal); }
+
+private:
+    QIcon& icon()
+    {
+        if (m_icon.isNull())
+            m_icon = m_make();
+        return m_icon;
+    }
+
+    std::function<QIcon()> m_make;
+    QSize m_nominal;
+    QIcon m_icon;
+};
+
 QIcon painted(Pic pic, Mark mark = Mark::None)
 {
-    QPixmap pm(kPicSize, kPicSize);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    drawPic(p, pic);
-    drawMark(p, mark);
-    p.end();
-    return QIcon(pm);
+    return QIcon(new LazyIconEngine(
+        [pic, mark] {
+            QPixmap pm(kPicSize, kPicSize);
+            pm.fill(Qt::transparent);
+            QPainter p(&pm);
+            p.setRenderHint(QPainter::Antialiasing);
+            drawPic(p, pic);
+            drawMark(p, mark);
+            p.end();
+            return QIcon(pm);
+        },
+        QSize(kPicSize, kPicSize)));
 }
 
-QIcon standard(QWidget* w, QStyle::StandardPixmap sp)
+QIcon standard(QWidget*, QStyle::StandardPixmap sp)
 {
-    return w->style()->standardIcon(sp, nullptr, w);
+    return QIcon(
+        new LazyIconEngine([sp] { return QApplication::style()->standardIcon(sp); }, QSize()));
 }
 
 // A picture-only command: the hint is all the text it has, so it also names the button for
@@ -548,13 +597,28 @@ public:
     using QTabBar::QTabBar;
 
 protected:
+    // The bar lays itself out again for every tab added, asking every tab each time:
+    // remember the answer per letter.
     QSize tabSizeHint(int index) const override
     {
+        const QString key = tabText(index);
+        auto it = m_hints.constFind(key);
+        if (it != m_hints.constEnd())
+            return *it;
         const QSize natural = QTabBar::tabSizeHint(index);
         const int width = fontMetrics().horizontalAdvance(QStringLiteral("W")) + 12;
-        return QSize(qMin(natural.width(), qMax(width, 22)), natural.height());
+        const QSize hint(qMin(natural.width(), qMax(width, 22)), natural.height());
+        m_hints.insert(key, hint);
+        return hint;
     }
     QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+
+    void changeEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+            m_hints.clear();
+        QTabBar::changeEvent(e);
+    }
 
     void paintEvent(QPaintEvent*) override
     {
@@ -569,6 +633,9 @@ protected:
                            QPalette::WindowText);
         }
     }
+
+private:
+    mutable QHash<QString, QSize> m_hints;
 };
 
 // A fixed-width status section, wide enough for the longest text it will show.

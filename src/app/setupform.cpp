@@ -140,8 +140,6 @@ TSetupForm::TSetupForm(SetupContext context, QWidget* parent)
     outer->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &TSetupForm::SetupOkBtnClick);
     connect(cancel, &QPushButton::clicked, this, &TSetupForm::SetupCancelBtnClick);
-    // The designed client area, or more when the fonts need it.
-    client->setMinimumSize(client->minimumSizeHint().expandedTo(QSize(429, 330)));
 
     updateAccountCount();
     loadControls();
@@ -481,6 +479,12 @@ void TSetupForm::buildSecurityTab(QWidget* page)
 
 void TSetupForm::showEvent(QShowEvent* event)
 {
+    if (!m_sized) {
+        // The designed client area, or more when the fonts need it. Measured at the first
+        // show rather than at start-up, where nothing is on the screen yet.
+        m_sized = true;
+        clientArea()->setMinimumSize(clientArea()->minimumSizeHint().expandedTo(QSize(429, 330)));
+    }
     if (!event->spontaneous())
         loadControls();
     TGradientForm::showEvent(event);

@@ -117,6 +117,7 @@ private:
     void CkBxRememberPassClick(bool checked);
 
     SetupContext m_ctx;
+    bool m_sized = false;
     FilePicker m_filePicker;
     FolderPicker m_folderPicker;
     bool m_loading = false;

@@ -27,12 +27,14 @@ QIcon programIcon()
             p.setBrush(g);
             p.setPen(QPen(QColor(0x10, 0x20, 0x80), qMax(1, size / 16)));
             p.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), size / 5.0, size / 5.0);
-            QFont f;
-            f.setBold(true);
-            f.setPixelSize(size * 2 / 3);
-            p.setFont(f);
-            p.setPen(Qt::white);
-            p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("V"));
+            // The letter as a path: no font is needed to draw it.
+            const qreal u = size / 16.0;
+            QPolygonF v({QPointF(3.5 * u, 3 * u), QPointF(6.5 * u, 3 * u), QPointF(8 * u, 9.5 * u),
+                         QPointF(9.5 * u, 3 * u), QPointF(12.5 * u, 3 * u),
+                         QPointF(9.5 * u, 13 * u), QPointF(6.5 * u, 13 * u)});
+            p.setPen(Qt::NoPen);
+            p.setBrush(Qt::white);
+            p.drawPolygon(v);
             p.end();
             i.addPixmap(pm);
         }
