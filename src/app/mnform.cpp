@@ -3,6 +3,7 @@
 #include "app/datamod.h"
 #include "app/setupform.h"
 #include "app/smallforms.h"
+#include "app/wiring.h"
 #include "core/formats.h"
 #include "core/keyboardstate.h"
 #include "core/messages.h"
@@ -116,6 +117,10 @@ void TMnForm::attach(TDataMod* dm, TSetupForm* setup)
                 if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick)
                     TrayIconClick();
             });
+    wireContacts(*this, *dm);
+    wireContactNotes(*this, *dm);
+    wireWords(*this, *dm);
+    wireZip(*this, *dm);
     dm->TrayIcon->setIcon(programIcon());
     // Without a notification area the window keeps its task-bar entry and the program
     // works the same.

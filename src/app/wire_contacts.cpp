@@ -1,0 +1,7 @@
+#include "app/wiring.h"
+
+namespace vumo {
+
+void wireContacts(TMnForm&, TDataMod&) {}
+
+} // namespace vumo

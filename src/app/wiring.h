@@ -1,0 +1,16 @@
+// Each feature connects its controls on the main window, its tray menu items and its
+// handlers in one function of its own, called once when the data module is handed to the
+// main window.
+#pragma once
+
+namespace vumo {
+
+class TMnForm;
+class TDataMod;
+
+void wireContacts(TMnForm& form, TDataMod& dm);
+void wireContactNotes(TMnForm& form, TDataMod& dm);
+void wireWords(TMnForm& form, TDataMod& dm);
+void wireZip(TMnForm& form, TDataMod& dm);
+
+} // namespace vumo
