@@ -5,7 +5,7 @@ pkgs=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libqt6sql6-sqlite qt6-serialport-dev libsqlite3-dev libgl1-mesa-dev
     libxkbcommon-dev xvfb xauth fonts-dejavu-core poppler-utils
-    libzip-dev zip unzip
+    libzip-dev zip unzip fonts-liberation
 )
 missing=()
 for p in "${pkgs[@]}"; do
