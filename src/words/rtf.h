@@ -1,0 +1,27 @@
+// Rich Text Format: reading RTF written by any word processor into a QTextDocument, and
+// writing a QTextDocument as RTF that word processors open with the same text and
+// formatting.
+#pragma once
+
+#include <QByteArray>
+
+class QTextCursor;
+class QTextDocument;
+
+namespace vumo::rtf
+{
+
+// True when the bytes begin as an RTF document does ("{\rtf").
+bool isRtf(const QByteArray& bytes);
+
+// Replaces the document's content with the RTF. Bytes that are not RTF are not read:
+// returns false and leaves the document alone.
+bool read(const QByteArray& bytes, QTextDocument* doc);
+
+// Inserts the RTF at the cursor, replacing its selection; false when it is not RTF.
+bool insert(const QByteArray& bytes, QTextCursor& cursor);
+
+// The whole document as RTF.
+QByteArray write(const QTextDocument* doc);
+
+} // namespace vumo::rtf

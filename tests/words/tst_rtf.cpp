@@ -1,0 +1,320 @@
+#include "words/rtf.h"
+
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextList>
+
+using namespace vumo;
+
+namespace
+{
+
+// What a paragraph shows, in a form tests can compare.
+struct Para {
+    QString text;
+    Qt::Alignment align;
+    QString list; // "", "disc" or "decimal"
+};
+
+QList<Para> paragraphs(const QTextDocument& doc)
+{
+    QList<Para> out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        QString list;
+        if (b.textList())
+            list =
+                b.textList()->format().style() == QTextListFormat::ListDecimal ? "decimal" : "disc";
+        out.append({b.text(), b.blockFormat().alignment() & Qt::AlignHorizontal_Mask, list});
+    }
+    return out;
+}
+
+QStringList texts(const QTextDocument& doc)
+{
+    QStringList out;
+    for (const Para& p : paragraphs(doc))
+        out << p.text;
+    return out;
+}
+
+// The character format at the first occurrence of a word.
+QTextCharFormat formatOf(const QTextDocument& doc, const QString& word)
+{
+    QTextCursor c = doc.find(word, 0, QTextDocument::FindCaseSensitively);
+    if (c.isNull())
+        return {};
+    c.setPosition(c.selectionStart() + 1);
+    return c.charFormat();
+}
+
+QByteArray fixture(const QString& name)
+{
+    QFile f(QStringLiteral(VUMO_TEST_DATA "/rtf/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+} // namespace
+
+class TestRtf : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void roundTripKeepsTextAndFormatting();
+    void readsSpecialCharacters_data();
+    void readsSpecialCharacters();
+    void skipsWhatItCannotShow_data();
+    void skipsWhatItCannotShow();
+    void badInputNeverBreaks_data();
+    void badInputNeverBreaks();
+    void readsPandocOutput();
+    void readsLibreOfficeOutput();
+    void notRtfIsNotRead();
+    void insertReplacesTheSelection();
+};
+
+void TestRtf::roundTripKeepsTextAndFormatting()
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    QTextCharFormat plain;
+    plain.setFontFamilies({QStringLiteral("Liberation Serif")});
+    plain.setFontPointSize(12);
+    c.insertText("Plain ", plain);
+    QTextCharFormat bold = plain;
+    bold.setFontWeight(QFont::Bold);
+    c.insertText("bold", bold);
+    QTextCharFormat it = plain;
+    it.setFontItalic(true);
+    it.setFontUnderline(true);
+    it.setFontPointSize(18);
+    c.insertText(" italic\tunder", it);
+    QTextBlockFormat centered;
+    centered.setAlignment(Qt::AlignHCenter);
+    c.insertBlock(centered);
+    QTextCharFormat red = plain;
+    red.setForeground(QColor(200, 0, 0));
+    red.setBackground(QColor(255, 255, 0));
+    red.setFontStrikeOut(true);
+    red.setFontFamilies({QStringLiteral("DejaVu Sans")});
+    c.insertText("Centered {braces} \\ and €uro, Ωμέγα, 😀", red);
+    QTextBlockFormat right;
+    right.setAlignment(Qt::AlignRight);
+    right.setLeftMargin(48);
+    right.setTextIndent(-24);
+    c.insertBlock(right);
+    c.insertText(QString("line one") + QChar(QChar::LineSeparator) + "line two", plain);
+    QTextBlockFormat left;
+    c.insertBlock(left);
+    c.insertText("first bullet", plain);
+    QTextListFormat disc;
+    disc.setStyle(QTextListFormat::ListDisc);
+    c.createList(disc);
+    c.insertBlock();
+    c.insertText("second bullet", plain);
+    QTextBlockFormat after;
+    after.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    c.insertBlock(after);
+    c.setBlockFormat(after);
+    c.insertText("new page", plain);
+    c.insertBlock(left);
+    c.setBlockFormat(left);
+
+    const QByteArray rtf = rtf::write(&doc);
+    QTextDocument back;
+    QVERIFY(rtf::read(rtf, &back));
+    QCOMPARE(texts(back), texts(doc));
+    const QList<Para> got = paragraphs(back);
+    QCOMPARE(got[1].align, Qt::AlignHCenter);
+    QCOMPARE(got[2].align, Qt::AlignRight);
+    QCOMPARE(got[3].list, QString("disc"));
+    QCOMPARE(got[4].list, QString("disc"));
+    QCOMPARE(got[5].list, QString());
+    QCOMPARE(back.findBlockByNumber(3).textList(), back.findBlockByNumber(4).textList());
+    QVERIFY(back.findBlockByNumber(5).blockFormat().pageBreakPolicy() &
+            QTextFormat::PageBreak_AlwaysBefore);
+    QCOMPARE(back.findBlockByNumber(2).blockFormat().leftMargin(), 48.0);
+    QCOMPARE(back.findBlockByNumber(2).blockFormat().textIndent(), -24.0);
+
+    QCOMPARE(formatOf(back, "Plain").fontWeight(), int(QFont::Normal));
+    QCOMPARE(formatOf(back, "Plain").fontFamilies().toStringList().value(0),
+             QString("Liberation Serif"));
+    QCOMPARE(formatOf(back, "bold").fontWeight(), int(QFont::Bold));
+    QCOMPARE(formatOf(back, "italic").fontItalic(), true);
+    QCOMPARE(formatOf(back, "italic").fontUnderline(), true);
+    QCOMPARE(formatOf(back, "italic").fontPointSize(), 18.0);
+    const QTextCharFormat r = formatOf(back, "Centered");
+    QCOMPARE(r.foreground().color(), QColor(200, 0, 0));
+    QCOMPARE(r.background().color(), QColor(255, 255, 0));
+    QCOMPARE(r.fontStrikeOut(), true);
+    QCOMPARE(r.fontFamilies().toStringList().value(0), QString("DejaVu Sans"));
+
+    // Written again, the document gives the same RTF.
+    QCOMPARE(rtf::write(&back), rtf);
+}
+
+void TestRtf::readsSpecialCharacters_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("cp1252 escapes")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg1252 \\'80 caf\\'e9}") << QString("€ café");
+    QTest::newRow("raw 8-bit bytes") << QByteArray("{\\rtf1\\ansi na\xefve}") << QString("naïve");
+    QTest::newRow("cyrillic code page")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8}") << QString("При");
+    QTest::newRow("font charset")
+        << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset161 Greek;}}"
+                      "\\f1 \\'e1\\f0 \\'e1}")
+        << QString("αá");
+    QTest::newRow("unicode with fallback")
+        << QByteArray("{\\rtf1\\uc1 \\u8364?\\u-4064? x}") << QString("€\uF020 x");
+    QTest::newRow("uc2 skips two")
+        << QByteArray("{\\rtf1\\uc2 \\u937\\'4f\\'6dz}") << QString("Ωz");
+    QTest::newRow("surrogate pair")
+        << QByteArray("{\\rtf1 \\u-10179?\\u-8704?}") << QString::fromUtf8("😀");
+    QTest::newRow("symbols") << QByteArray("{\\rtf1 a\\~b\\_c\\{\\}\\\\\\emdash\\endash"
+                                           "\\lquote\\rquote\\ldblquote\\rdblquote\\bullet}")
+                             << QString("a\u00A0b\u2011c{}\\—–‘’“”•");
+    QTest::newRow("tab and line") << QByteArray("{\\rtf1 a\\tab b\\line c}")
+                                  << QString("a\tb\u2028c");
+    QTest::newRow("newlines in source are not text")
+        << QByteArray("{\\rtf1 one\r\ntwo}") << QString("onetwo");
+    QTest::newRow("control word ends at a space")
+        << QByteArray("{\\rtf1\\b bold\\b0  x}") << QString("bold x");
+}
+
+void TestRtf::readsSpecialCharacters()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, text);
+    QTextDocument doc;
+    QVERIFY(rtf::read(rtf, &doc));
+    QCOMPARE(texts(doc).join('\n'), text);
+}
+
+void TestRtf::skipsWhatItCannotShow_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QStringList>("paras");
+    QTest::newRow("unknown ignorable destination")
+        << QByteArray("{\\rtf1 a{\\*\\unknowndest secret{\\b nested}}b\\par c}")
+        << QStringList{"ab", "c"};
+    QTest::newRow("picture") << QByteArray("{\\rtf1 x{\\pict\\pngblip 89504e470d0a}y}")
+                             << QStringList{"xy"};
+    QTest::newRow("binary data") << QByteArray("{\\rtf1 x{\\*\\blob\\bin4 {}\\}}y}")
+                                 << QStringList{"xy"};
+    QTest::newRow("stylesheet and info")
+        << QByteArray("{\\rtf1{\\stylesheet{\\s1 Heading;}}{\\info{\\title T}}Body}")
+        << QStringList{"Body"};
+    QTest::newRow("field keeps its result")
+        << QByteArray("{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt link}}}")
+        << QStringList{"link"};
+    QTest::newRow("old bullets")
+        << QByteArray("{\\rtf1\\pard{\\pntext\\'B7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'B7}}one\\par"
+                      "\\pard plain\\par}")
+        << QStringList{"one", "plain"};
+    QTest::newRow("page break starts a paragraph")
+        << QByteArray("{\\rtf1 a\\page b\\par}") << QStringList{"a", "b"};
+}
+
+void TestRtf::skipsWhatItCannotShow()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QStringList, paras);
+    QTextDocument doc;
+    QVERIFY(rtf::read(rtf, &doc));
+    QCOMPARE(texts(doc), paras);
+}
+
+void TestRtf::badInputNeverBreaks_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::newRow("truncated") << QByteArray("{\\rtf1{\\fonttbl{\\f0 Ari");
+    QTest::newRow("truncated escape") << QByteArray("{\\rtf1 abc\\'");
+    QTest::newRow("truncated control") << QByteArray("{\\rtf1 abc\\");
+    QTest::newRow("unbalanced closing") << QByteArray("{\\rtf1 a}}}}}b}");
+    QTest::newRow("huge numbers") << QByteArray("{\\rtf1\\fs99999999999999999999\\li-99999999999"
+                                                "\\u99999999999 x\\uc999999 y\\bin99999999999}");
+    QTest::newRow("deep nesting") << QByteArray("{\\rtf1 ") + QByteArray(200000, '{') + "x" +
+                                         QByteArray(10, '}');
+    QTest::newRow("junk") << QByteArray("{\\rtf1 ") + QByteArray::fromHex("00ff10fe7b5c27") +
+                                 QByteArray(1000, '\x01');
+    QTest::newRow("color table junk") << QByteArray("{\\rtf1{\\colortbl\\red999\\green-5;;;}"
+                                                    "\\cf99\\cb-3\\highlight2 x}");
+}
+
+void TestRtf::badInputNeverBreaks()
+{
+    QFETCH(QByteArray, rtf);
+    QTextDocument doc;
+    QVERIFY(rtf::read(rtf, &doc));
+    QVERIFY(doc.blockCount() >= 1);
+}
+
+void TestRtf::readsPandocOutput()
+{
+    QTextDocument doc;
+    QVERIFY(rtf::read(fixture("pandoc.rtf"), &doc));
+    QCOMPARE(texts(doc), (QStringList{"Shopping", "Buy bread and milk before Friday.", "•\tapples",
+                                      "•\tpears", "Price: 5 € or 4 £."}));
+    QCOMPARE(formatOf(doc, "Shopping").fontWeight(), int(QFont::Bold));
+    QCOMPARE(formatOf(doc, "Shopping").fontPointSize(), 18.0);
+    QCOMPARE(formatOf(doc, "bread").fontWeight(), int(QFont::Bold));
+    QCOMPARE(formatOf(doc, "Buy").fontWeight(), int(QFont::Normal));
+    QCOMPARE(formatOf(doc, "milk").fontItalic(), true);
+    QCOMPARE(formatOf(doc, "Buy").fontFamilies().toStringList().value(0), QString("Helvetica"));
+    QCOMPARE(doc.findBlockByNumber(2).blockFormat().leftMargin(), 24.0);
+}
+
+void TestRtf::readsLibreOfficeOutput()
+{
+    QTextDocument doc;
+    QVERIFY(rtf::read(fixture("libreoffice.rtf"), &doc));
+    QCOMPARE(texts(doc),
+             (QStringList{"Centered title", "Red right", "Yellow and under and struck and slanted.",
+                          "first item", "second item", "Café, Straße, Привет, Ωμέγα."}));
+    const QList<Para> p = paragraphs(doc);
+    QCOMPARE(p[0].align, Qt::AlignHCenter);
+    QCOMPARE(p[1].align, Qt::AlignRight);
+    QCOMPARE(p[2].align, Qt::AlignLeft);
+    QCOMPARE(p[3].list, QString("disc"));
+    QCOMPARE(p[4].list, QString("disc"));
+    QCOMPARE(p[5].list, QString());
+    QCOMPARE(formatOf(doc, "Centered").fontWeight(), int(QFont::Bold));
+    QCOMPARE(formatOf(doc, "Centered").fontPointSize(), 14.0);
+    QCOMPARE(formatOf(doc, "Centered").fontFamilies().toStringList().value(0),
+             QString("Liberation Sans"));
+    QCOMPARE(formatOf(doc, "Red").foreground().color(), QColor(0xc0, 0, 0));
+    QCOMPARE(formatOf(doc, "Yellow").background().color(), QColor(0xff, 0xff, 0));
+    QCOMPARE(formatOf(doc, "under").fontUnderline(), true);
+    QCOMPARE(formatOf(doc, "struck").fontStrikeOut(), true);
+    QCOMPARE(formatOf(doc, "slanted").fontItalic(), true);
+    QCOMPARE(formatOf(doc, "and").fontUnderline(), false);
+}
+
+void TestRtf::notRtfIsNotRead()
+{
+    QTextDocument doc;
+    doc.setPlainText("keep");
+    QVERIFY(!rtf::read("plain text {\\rtf1}", &doc));
+    QCOMPARE(doc.toPlainText(), QString("keep"));
+    QVERIFY(rtf::isRtf("\xEF\xBB\xBF\r\n{\\rtf1}"));
+}
+
+void TestRtf::insertReplacesTheSelection()
+{
+    QTextDocument doc;
+    doc.setPlainText("Hello there world");
+    QTextCursor c(&doc);
+    c.setPosition(6);
+    c.setPosition(11, QTextCursor::KeepAnchor);
+    QVERIFY(rtf::insert("{\\rtf1 {\\b big}\\par new}", c));
+    QCOMPARE(texts(doc), (QStringList{"Hello big", "new world"}));
+    QCOMPARE(formatOf(doc, "big").fontWeight(), int(QFont::Bold));
+}
+
+QTEST_MAIN(TestRtf)
+#include "tst_rtf.moc"
