@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "core/store.h"
 #include "core/timers.h"
+#include "words/vumorichedit.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -10,6 +10,7 @@
 namespace vumo
 {
 
+class Documents;
 class TDataMod;
 class TSetupForm;
 
@@ -33,6 +34,8 @@ public:
     QString programFolder() const { return m_folder; }
     TDataMod* dataModule() const { return m_dm; }
     MnFormUi ui;
+    // The document tabs of the word processor (set when its feature is wired).
+    Documents* documents = nullptr;
 
     // Closes every open document, asking to save changed ones; false when the user
     // cancelled, which stops the whole close. Set by the word processor.

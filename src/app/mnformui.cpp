@@ -1,5 +1,7 @@
 #include "app/mnformui.h"
 
+#include "words/vumorichedit.h"
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -740,11 +742,8 @@ void setupWords(MnFormUi& ui)
     ui.TabSheet1 = tabPage("TabSheet1");
     auto* sheet = new QVBoxLayout(ui.TabSheet1);
     sheet->setContentsMargins(0, 0, 0, 0);
-    ui.RichEdit = new QTextEdit(ui.TabSheet1);
+    ui.RichEdit = new TvumoRichEdit(ui.TabSheet1);
     ui.RichEdit->setObjectName(QStringLiteral("RichEdit"));
-    ui.RichEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ui.RichEdit->setLineWrapMode(QTextEdit::WidgetWidth);
-    ui.RichEdit->setTabChangesFocus(false);
     sheet->addWidget(ui.RichEdit);
     ui.PageControl1->addTab(ui.TabSheet1, QStringLiteral("[Untitled]"));
     column->addWidget(ui.PageControl1, 1);

@@ -26,6 +26,8 @@ class QWidget;
 namespace vumo
 {
 
+class TvumoRichEdit;
+
 // Each member is named exactly as the objectName of the control it points to, so code and
 // tests that look controls up by name and code that uses the members agree.
 struct MnFormUi {
@@ -60,7 +62,7 @@ struct MnFormUi {
     QCheckBox* CkBoxText = nullptr;
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheet1 = nullptr;
-    QTextEdit* RichEdit = nullptr;
+    TvumoRichEdit* RichEdit = nullptr;
     QStatusBar* WpStatusBar = nullptr;
     QLabel* WpStatFont = nullptr; // section 0: font at the caret
     QLabel* WpStatPos = nullptr;  // section 1: line and column

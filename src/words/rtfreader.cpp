@@ -1,11 +1,12 @@
 #include "words/rtf.h"
 
+#include "words/textcodec.h"
+
 #include <array>
 #include <cctype>
 #include <cstring>
 #include <QColor>
 #include <QHash>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -65,12 +66,6 @@ struct Font {
     int codepage = 0; // 0: the document's code page
 };
 
-// Windows-1252's 0x80..0x9F; the rest of the range is Latin-1.
-constexpr std::array<char16_t, 32> Cp1252High = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-
 int codepageOfCharset(int charset)
 {
     switch (charset) {
@@ -109,25 +104,7 @@ int codepageOfCharset(int charset)
 
 QString decodeBytes(const QByteArray& bytes, int codepage)
 {
-    if (codepage != 1252 && codepage != 0 && codepage != 437 && codepage != 850) {
-        const QByteArray name =
-            codepage == 10000 ? QByteArray("macintosh") : "windows-" + QByteArray::number(codepage);
-        QStringDecoder dec(name.constData());
-        if (!dec.isValid())
-            dec = QStringDecoder(("cp" + QByteArray::number(codepage)).constData());
-        if (dec.isValid()) {
-            QString s = dec.decode(bytes);
-            if (!dec.hasError())
-                return s;
-        }
-    }
-    QString out;
-    out.reserve(bytes.size());
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        out += (b >= 0x80 && b < 0xA0) ? QChar(Cp1252High[b - 0x80]) : QChar(b);
-    }
-    return out;
+    return text::fromCodepage(bytes, codepage);
 }
 
 class Reader

@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/store.h"
 #include "messagerecorder.h"
+#include "words/vumorichedit.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -234,11 +235,7 @@ void TestStartup::windowStateRoundTrips()
 void TestStartup::closeEmptiesBackupAndWritesProxies()
 {
     Folder f;
-    QVERIFY(QDir().mkpath(f.path() + "Backup/keep"));
-    for (const char* name : {"BK000001", "BK000002", ".hidden"}) {
-        QFile b(f.path() + "Backup/" + name);
-        QVERIFY(b.open(QIODevice::WriteOnly));
-    }
+    test::MessageRecorder boxes;
     QFile proxies(f.path() + "proxies.txt");
     QVERIFY(proxies.open(QIODevice::WriteOnly));
     proxies.write("proxy.one:8080\r\nproxy.two:3128\r\n");
@@ -247,6 +244,12 @@ void TestStartup::closeEmptiesBackupAndWritesProxies()
     VumoSession s(f.path());
     QVERIFY(s.start());
     s.form->show();
+    // Files a backup pass left in the meantime.
+    QVERIFY(QDir().mkpath(f.path() + "Backup/keep"));
+    for (const char* name : {"BK000001", "BK000002", ".hidden"}) {
+        QFile b(f.path() + "Backup/" + name);
+        QVERIFY(b.open(QIODevice::WriteOnly));
+    }
     QCOMPARE(s.form->ui.CmBxProxy->count(), 2);
     QCOMPARE(s.form->ui.CmBxProxy->currentText(), QString("proxy.one:8080"));
     s.form->ui.CmBxProxy->addItem("proxy.three:80");
@@ -267,6 +270,7 @@ void TestStartup::closeEmptiesBackupAndWritesProxies()
     QVERIFY(again.form->close());
     QVERIFY(QFileInfo::exists(proxies.fileName()));
     QCOMPARE(QFileInfo(proxies.fileName()).size(), 0);
+    QCOMPARE(boxes.texts(), QStringList());
 }
 
 void TestStartup::cancelledDocumentCloseStopsEverything()

@@ -1,0 +1,575 @@
+#include "words/documents.h"
+
+#include "core/formats.h"
+#include "core/keyboardstate.h"
+#include "core/messages.h"
+#include "core/paths.h"
+#include "core/settings.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextList>
+#include <QVBoxLayout>
+
+namespace vumo
+{
+
+namespace
+{
+
+QString defaultOpen(QWidget* parent, const QString& title, const QString& folder)
+{
+    return QFileDialog::getOpenFileName(parent, title, folder);
+}
+
+QString defaultSave(QWidget* parent, const QString& folder, const QString& proposed,
+                    const QString& filters, QString* filter, const QString& suffix)
+{
+    QFileDialog dlg(parent, QString(), folder, filters);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, false);
+    dlg.setDefaultSuffix(suffix);
+    dlg.selectNameFilter(*filter);
+    dlg.selectFile(proposed);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    *filter = dlg.selectedNameFilter();
+    return dlg.selectedFiles().first();
+}
+
+bool defaultPrint(QWidget* parent, QPrinter* printer)
+{
+    QPrintDialog dlg(printer, parent);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+std::optional<QString> defaultGoTo(QWidget* parent)
+{
+    bool ok = false;
+    const QString v = QInputDialog::getText(parent, QString(), QStringLiteral("Go to Line Number:"),
+                                            QLineEdit::Normal, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+bool plainExtension(const QString& path)
+{
+    const QString ext = QLatin1Char('.') + QFileInfo(path).suffix().toUpper();
+    return !QFileInfo(path).suffix().isEmpty() &&
+           (ext == QLatin1String(".BAT") || ext == QLatin1String(".TXT") ||
+            ext == QLatin1String(".LOG") || ext == QLatin1String(".INI"));
+}
+
+} // namespace
+
+QString Documents::saveFilters()
+{
+    return QStringLiteral("Vumo Office files (*.vmd);;Text files (*.txt);;Rich Text files "
+                          "(*.rtf);;All Files (*.*)");
+}
+
+Documents::Documents(const DocumentsUi& ui, const QString& programFolder, Settings* settings,
+                     QObject* parent)
+    : QObject(parent), m_ui(ui), m_folder(programFolder), m_settings(settings)
+{
+    openDialog = defaultOpen;
+    saveDialog = defaultSave;
+    printDialog = defaultPrint;
+    goToLineInput = defaultGoTo;
+
+    m_load = new TvumoRichEdit(m_ui.page);
+    m_load->setObjectName(QStringLiteral("RichEditLoad"));
+    m_load->Margins()->setTop(0);
+    m_load->Margins()->setBottom(0);
+    m_load->Margins()->setLeft(0);
+    m_load->Margins()->setRight(0);
+    m_load->hide();
+    m_load->setEnabled(false);
+
+    setupEditor(m_ui.first);
+    m_current = m_ui.first;
+    connect(m_ui.tabs, &QTabWidget::currentChanged, this, &Documents::tabChanged);
+    connect(m_ui.textBox, &QCheckBox::clicked, this, &Documents::CkBoxTextClick);
+    for (QLabel* l : m_ui.sections)
+        if (l)
+            l->installEventFilter(this);
+    qApp->installEventFilter(this);
+    setupMenu();
+    m_ui.sections[5]->setText(longDate(QDate::currentDate()));
+}
+
+void Documents::setupEditor(TvumoRichEdit* e)
+{
+    e->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(e, &QWidget::customContextMenuRequested, this,
+            [this, e](const QPoint& p) { m_ui.menu->popup(e->mapToGlobal(p)); });
+    connect(e, &QTextEdit::textChanged, this, [this, e] {
+        if (e == m_current)
+            statusRefresh();
+    });
+    e->viewport()->installEventFilter(this);
+}
+
+TvumoRichEdit* Documents::createEditor(QWidget* parent)
+{
+    auto* e = new TvumoRichEdit(parent);
+    e->setObjectName(QStringLiteral("RichEdit%1").arg(count() + 1));
+    QFont f(m_settings ? m_settings->line(4) : QStringLiteral("Times New Roman"));
+    bool ok = false;
+    const int size = m_settings ? m_settings->line(5).toInt(&ok) : 12;
+    f.setPointSize(ok && size > 0 ? size : 12);
+    e->setFont(f);
+    e->setCurrentFont(f);
+    setupEditor(e);
+    return e;
+}
+
+int Documents::count() const
+{
+    return m_ui.tabs->count();
+}
+
+QWidget* Documents::currentTab() const
+{
+    return m_ui.tabs->currentWidget();
+}
+
+QString Documents::caption(int tab) const
+{
+    return m_ui.tabs->tabText(tab);
+}
+
+TvumoRichEdit* Documents::editor(int tab) const
+{
+    QWidget* page = m_ui.tabs->widget(tab);
+    return page ? page->findChild<TvumoRichEdit*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void Documents::tabChanged(int index)
+{
+    if (index < 0)
+        return;
+    m_current = editor(index);
+    if (!m_current)
+        return;
+    m_ui.textBox->setChecked(m_current->plainTextMode());
+    statusRefresh();
+    m_ui.sections[4]->setText(QStringLiteral("Insert"));
+    m_current->setOverwriteMode(false);
+    m_insertLock = false;
+    updateFormatChecks();
+}
+
+void Documents::statusRefresh()
+{
+    if (!m_current)
+        return;
+    const int pos = m_current->textCursor().selectionStart();
+    const int line = m_current->lineOfPosition(pos);
+    const int column = pos - m_current->lineStart(line) + 1;
+    m_ui.sections[1]->setText(QStringLiteral("Line %1  Col %2").arg(line + 1).arg(column));
+    QTextCursor c = m_current->textCursor();
+    c.setPosition(pos);
+    m_ui.sections[0]->setText(c.charFormat().font().family());
+}
+
+void Documents::updateFormatChecks()
+{
+    if (!m_current || !m_left)
+        return;
+    const QTextBlock b = m_current->textCursor().block();
+    if (b.textList()) {
+        m_bullet->setChecked(true);
+        return;
+    }
+    const Qt::Alignment a = b.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignHCenter)
+        m_center->setChecked(true);
+    else if (a & Qt::AlignRight)
+        m_right->setChecked(true);
+    else
+        m_left->setChecked(true);
+}
+
+void Documents::setupMenu()
+{
+    QMenu* m = m_ui.menu;
+    auto add = [](QMenu* menu, const char* name, const QString& text) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    connect(add(m, "Cut1", QStringLiteral("Cut")), &QAction::triggered, this,
+            [this] { m_current->cut(); });
+    connect(add(m, "Copy1", QStringLiteral("Copy")), &QAction::triggered, this,
+            [this] { m_current->copy(); });
+    connect(add(m, "Paste1", QStringLiteral("Paste")), &QAction::triggered, this,
+            [this] { m_current->paste(); });
+    connect(add(m, "SelectAll1", QStringLiteral("Select All")), &QAction::triggered, this,
+            [this] { m_current->selectAll(); });
+    m->addSeparator()->setObjectName(QStringLiteral("N1"));
+    QMenu* format = m->addMenu(QStringLiteral("Format"));
+    format->menuAction()->setObjectName(QStringLiteral("Format1"));
+    auto* group = new QActionGroup(format);
+    m_left = add(format, "Left1", QStringLiteral("Left"));
+    m_center = add(format, "Center1", QStringLiteral("Center"));
+    m_right = add(format, "Right1", QStringLiteral("Right"));
+    m_bullet = add(format, "Bullet1", QStringLiteral("Bullet"));
+    for (QAction* a : {m_left, m_center, m_right, m_bullet}) {
+        a->setCheckable(true);
+        group->addAction(a);
+    }
+    m_left->setChecked(true);
+    connect(m_left, &QAction::triggered, this, [this] { setAlignment(Qt::AlignLeft); });
+    connect(m_center, &QAction::triggered, this, [this] { setAlignment(Qt::AlignHCenter); });
+    connect(m_right, &QAction::triggered, this, [this] { setAlignment(Qt::AlignRight); });
+    connect(m_bullet, &QAction::triggered, this, &Documents::setBullet);
+    m->addSeparator()->setObjectName(QStringLiteral("N2"));
+    QMenu* ins = m->addMenu(QStringLiteral("Insert"));
+    ins->menuAction()->setObjectName(QStringLiteral("Insert1"));
+    // The character map and the PGP key come with their own features.
+    add(ins, "Character1", QStringLiteral("Character"))->setEnabled(false);
+    connect(add(ins, "InsertFile1", QStringLiteral("File")), &QAction::triggered, this,
+            &Documents::InsertFile1Click);
+    add(ins, "PGPpublickey1", QStringLiteral("PGP public key"))->setEnabled(false);
+    connect(m, &QMenu::aboutToShow, this, &Documents::updateFormatChecks);
+
+    m_ui.page->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_ui.page, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { m_ui.menu->popup(m_ui.page->mapToGlobal(p)); });
+}
+
+void Documents::setAlignment(Qt::Alignment a)
+{
+    QTextCursor c = m_current->textCursor();
+    c.beginEditBlock();
+    const int start = c.selectionStart(), end = c.selectionEnd();
+    QTextCursor it(m_current->document());
+    it.setPosition(start);
+    for (QTextBlock b = it.block(); b.isValid() && b.position() <= end; b = b.next()) {
+        QTextCursor bc(b);
+        if (QTextList* l = b.textList())
+            l->remove(b);
+        QTextBlockFormat f = b.blockFormat();
+        f.setIndent(0);
+        f.setAlignment(a);
+        bc.setBlockFormat(f);
+    }
+    c.endEditBlock();
+    updateFormatChecks();
+}
+
+void Documents::setBullet()
+{
+    setAlignment(Qt::AlignLeft);
+    QTextCursor c = m_current->textCursor();
+    QTextListFormat lf;
+    lf.setStyle(QTextListFormat::ListDisc);
+    lf.setIndent(1);
+    c.createList(lf);
+    updateFormatChecks();
+}
+
+void Documents::WpBtnFileNewClick()
+{
+    if (m_current && !m_current->isModified() && m_current->isEmpty())
+        return;
+    auto* page = new QWidget;
+    auto* lay = new QVBoxLayout(page);
+    lay->setContentsMargins(0, 0, 0, 0);
+    TvumoRichEdit* e = createEditor(page);
+    lay->addWidget(e);
+    const int index = m_ui.tabs->addTab(page, untitled());
+    m_ui.tabs->setCurrentIndex(index);
+    tabChanged(index);
+    e->setFocus();
+}
+
+void Documents::WpBtnFileOpenClick()
+{
+    QWidget* parent = m_ui.page->window();
+    const QString path = openDialog(parent, QString(), m_folder + QStringLiteral("Docs"));
+    if (path.isEmpty())
+        return;
+    WpBtnFileNewClick();
+    const bool plain = plainExtension(path);
+    m_ui.textBox->setChecked(plain);
+    m_current->setPlainTextMode(plain);
+    m_ui.tabs->setTabText(m_ui.tabs->currentIndex(), QFileInfo(path).fileName());
+    QString error;
+    if (!m_current->loadFromFile(path, &error)) {
+        m_current->clear();
+        msg::standardError(parent, error);
+    }
+    m_current->setModified(false);
+    statusRefresh();
+}
+
+bool Documents::WpBtnFileSaveClick()
+{
+    QWidget* parent = m_ui.page->window();
+    const bool plain = m_current->plainTextMode();
+    const QStringList filters = saveFilters().split(QStringLiteral(";;"));
+    QString filter = plain ? filters[1] : filters[0];
+    const QString path =
+        saveDialog(parent, m_folder + QStringLiteral("Docs"), caption(m_ui.tabs->currentIndex()),
+                   saveFilters(), &filter, plain ? QStringLiteral("txt") : QStringLiteral("vmd"));
+    if (path.isEmpty())
+        return false;
+    QString error;
+    if (!m_current->saveToFile(path, &error)) {
+        msg::standardError(parent, error);
+        return false;
+    }
+    m_ui.tabs->setTabText(m_ui.tabs->currentIndex(), QFileInfo(path).fileName());
+    m_current->setModified(false);
+    return true;
+}
+
+bool Documents::WpBtnFileCloseClick()
+{
+    QWidget* parent = m_ui.page->window();
+    if (m_current->isModified()) {
+        const auto answer =
+            msg::show(parent, msg::Kind::Confirmation,
+                      caption(m_ui.tabs->currentIndex()) +
+                          QStringLiteral(" has been changed.\r\nDo you want to save the changes?"),
+                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel)
+            return false;
+        // A save that was cancelled or failed keeps the document: its changes would be lost.
+        if (answer == QMessageBox::Yes && !WpBtnFileSaveClick())
+            return false;
+    }
+    if (count() == 1) {
+        m_current->selectAll();
+        m_current->clear();
+        m_current->setModified(false);
+        m_current->setPlainTextMode(false);
+        m_ui.tabs->setTabText(0, untitled());
+    } else {
+        QWidget* page = m_ui.tabs->currentWidget();
+        m_ui.tabs->removeTab(m_ui.tabs->currentIndex());
+        page->deleteLater();
+        // The editor of the first tab may be the one the page control was built with.
+        if (page == m_ui.first->parentWidget())
+            m_ui.first = nullptr;
+        m_ui.tabs->setCurrentIndex(0);
+        tabChanged(0);
+    }
+    m_ui.textBox->setChecked(m_current->plainTextMode());
+    return true;
+}
+
+bool Documents::closeAll()
+{
+    m_ui.tabs->setCurrentIndex(0);
+    tabChanged(0);
+    const int n = count();
+    for (int i = 0; i < n; ++i) {
+        m_ui.tabs->setCurrentIndex(0);
+        tabChanged(0);
+        if (!WpBtnFileCloseClick())
+            return false;
+    }
+    return true;
+}
+
+void Documents::WpBtnFilePrintClick()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!printDialog(m_ui.page->window(), &printer))
+        return;
+    printer.setDocName(caption(m_ui.tabs->currentIndex()));
+    // Every edge lies the editor's margins inside the printable area.
+    const TMargin* m = m_current->Margins();
+    const QMarginsF least = printer.pageLayout().minimumMargins();
+    const QPageLayout::Unit unit = printer.pageLayout().units();
+    const double perInch = unit == QPageLayout::Millimeter ? 25.4
+                           : unit == QPageLayout::Inch     ? 1.0
+                           : unit == QPageLayout::Point    ? 72.0
+                           : unit == QPageLayout::Pica     ? 6.0
+                           : unit == QPageLayout::Didot    ? 67.54
+                           : unit == QPageLayout::Cicero   ? 5.63
+                                                           : 72.0;
+    auto inch = [perInch](int twips) { return twips / 1440.0 * perInch; };
+    printer.setPageMargins(
+        QMarginsF(least.left() + inch(m->leftTwips()), least.top() + inch(m->topTwips()),
+                  least.right() + inch(m->rightTwips()), least.bottom() + inch(m->bottomTwips())),
+        unit);
+    m_current->document()->print(&printer);
+}
+
+void Documents::WpBtnUndoClick()
+{
+    if (m_current)
+        m_current->undo();
+}
+
+void Documents::CkBoxTextClick(bool checked)
+{
+    if (m_current)
+        m_current->setPlainTextMode(checked);
+}
+
+void Documents::InsertFile1Click()
+{
+    QWidget* parent = m_ui.page->window();
+    const QString path = openDialog(parent, QStringLiteral("Select File to Insert"),
+                                    m_folder + QStringLiteral("Docs"));
+    if (path.isEmpty())
+        return;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        msg::standardError(parent, f.errorString());
+        return;
+    }
+    m_current->insertBytes(f.readAll());
+}
+
+void Documents::goToLine()
+{
+    QWidget* parent = m_ui.page->window();
+    const std::optional<QString> value = goToLineInput(parent);
+    if (!value)
+        return;
+    bool ok = false;
+    const int n = value->trimmed().toInt(&ok);
+    if (!ok) {
+        msg::show(parent, msg::Kind::Information,
+                  QLatin1Char('"') + *value + QStringLiteral("\"\r\nis not a valid Line Number"));
+        return;
+    }
+    const int lines = m_current->lineCount();
+    if (lines < n) {
+        msg::message(parent, QStringLiteral("Only %1 lines in this document").arg(lines));
+        return;
+    }
+    QTextCursor c = m_current->textCursor();
+    c.setPosition(m_current->lineStart(qMax(1, n) - 1));
+    m_current->setTextCursor(c);
+    m_current->ensureCursorVisible();
+    statusRefresh();
+}
+
+void Documents::setLockSections()
+{
+    const KeyboardState k = KeyboardState::read();
+    if (k.numLock != KeyboardState::Unknown)
+        m_ui.sections[2]->setText(k.numLock == KeyboardState::On ? QStringLiteral("NUM")
+                                                                 : QStringLiteral("nonum"));
+    if (k.capsLock != KeyboardState::Unknown)
+        m_ui.sections[3]->setText(k.capsLock == KeyboardState::On ? QStringLiteral("CAPS")
+                                                                  : QStringLiteral("caps"));
+}
+
+void Documents::statusClick(int section)
+{
+    switch (section) {
+    case 1:
+        goToLine();
+        break;
+    case 2:
+        if (KeyboardState::toggleNumLock())
+            QApplication::processEvents();
+        setLockSections();
+        break;
+    case 3:
+        if (KeyboardState::toggleCapsLock())
+            QApplication::processEvents();
+        setLockSections();
+        break;
+    case 4:
+        m_insertLock = !m_insertLock;
+        m_current->setOverwriteMode(m_insertLock);
+        m_ui.sections[4]->setText(m_insertLock ? QStringLiteral("OverWrite")
+                                               : QStringLiteral("Insert"));
+        break;
+    case 5:
+        m_current->textCursor().insertText(m_ui.sections[5]->text());
+        break;
+    default:
+        break;
+    }
+}
+
+bool Documents::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (int i = 0; i < 6; ++i)
+            if (watched == m_ui.sections[size_t(i)]) {
+                statusClick(i);
+                return true;
+            }
+    }
+    if (event->type() == QEvent::MouseButtonPress && m_current &&
+        watched == m_current->viewport()) {
+        // After the editor has moved the caret.
+        QMetaObject::invokeMethod(this, &Documents::statusRefresh, Qt::QueuedConnection);
+    }
+    if (event->type() == QEvent::KeyRelease) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == m_ui.page->window() && w == QApplication::focusWidget()) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_CapsLock || key == Qt::Key_NumLock)
+                setLockSections();
+            else if (key == Qt::Key_Insert && m_current)
+                m_ui.sections[4]->setText(m_current->overwriteMode() ? QStringLiteral("OverWrite")
+                                                                     : QStringLiteral("Insert"));
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Documents::backupPass()
+{
+    QWidget* parent = m_ui.page->window();
+    int seq = 1;
+    for (int i = 0; i < count(); ++i) {
+        TvumoRichEdit* e = editor(i);
+        if (!e || !e->isModified())
+            continue;
+        QString error;
+        if (!e->saveToFile(backupFolder() + QStringLiteral("BK") + sixDigits(seq), &error))
+            msg::standardError(parent, error);
+        ++seq;
+    }
+}
+
+void Documents::restoreBackups()
+{
+    QDir dir(backupFolder());
+    QStringList names = dir.entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
+    // Byte order of the names, as the files were numbered.
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); });
+    for (const QString& name : names) {
+        if (!(name.toUtf8() > QByteArray("B")))
+            continue;
+        QString error;
+        if (!m_current->loadFromFile(dir.filePath(name), &error)) {
+            msg::standardError(m_ui.page->window(), error);
+            continue;
+        }
+        // Recovered text counts as changed: it is backed up again and a close asks first.
+        m_current->setModified(true);
+        WpBtnFileNewClick();
+    }
+}
+
+} // namespace vumo

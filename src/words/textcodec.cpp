@@ -1,0 +1,68 @@
+#include "words/textcodec.h"
+
+#include <array>
+#include <QStringDecoder>
+
+namespace vumo::text
+{
+
+namespace
+{
+// Windows-1252's 0x80..0x9F; the rest of the upper half is Latin-1.
+constexpr std::array<char16_t, 32> Cp1252High = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+} // namespace
+
+QString fromCp1252(const QByteArray& bytes)
+{
+    QString out;
+    out.resize(bytes.size());
+    QChar* d = out.data();
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *d++ = (b >= 0x80 && b < 0xA0) ? QChar(Cp1252High[b - 0x80]) : QChar(b);
+    }
+    return out;
+}
+
+QString fromCodepage(const QByteArray& bytes, int codepage)
+{
+    if (codepage != 1252 && codepage > 0 && codepage != 437 && codepage != 850) {
+        const QByteArray name =
+            codepage == 10000 ? QByteArray("macintosh") : "windows-" + QByteArray::number(codepage);
+        QStringDecoder dec(name.constData());
+        if (!dec.isValid())
+            dec = QStringDecoder(("cp" + QByteArray::number(codepage)).constData());
+        if (dec.isValid()) {
+            QString s = dec.decode(bytes);
+            if (!dec.hasError())
+                return s;
+        }
+    }
+    return fromCp1252(bytes);
+}
+
+QString decodeText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = utf8.decode(bytes);
+    if (!utf8.hasError()) {
+        if (s.startsWith(QChar(0xFEFF)))
+            s.remove(0, 1);
+        return s;
+    }
+    return fromCp1252(bytes);
+}
+
+QByteArray encodeText(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    t.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return t.toUtf8();
+}
+
+} // namespace vumo::text

@@ -1,0 +1,218 @@
+#include "words/vumorichedit.h"
+
+#include "words/rtf.h"
+#include "words/textcodec.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+
+namespace vumo
+{
+
+TMargin::TMargin(QObject* parent) : QObject(parent) {}
+
+void TMargin::recompute()
+{
+    const int v[4] = {m_top, m_bottom, m_left, m_right};
+    for (int i = 0; i < 4; ++i)
+        m_twips[i] =
+            m_units == muInches ? int(qint64(v[i]) * 1440 / 1000) : int(qint64(v[i]) * 57 / 100);
+}
+
+void TMargin::setTop(int v)
+{
+    m_top = v;
+    recompute();
+}
+void TMargin::setBottom(int v)
+{
+    m_bottom = v;
+    recompute();
+}
+void TMargin::setLeft(int v)
+{
+    m_left = v;
+    recompute();
+}
+void TMargin::setRight(int v)
+{
+    m_right = v;
+    recompute();
+}
+
+void TMargin::setUnits(TMeasurementUnits u)
+{
+    if (u == m_units)
+        return;
+    auto conv = [u](int v) {
+        return u == muMillimeters ? int(qint64(v) * 254 / 100) : int(qint64(v) * 100 / 254);
+    };
+    m_top = conv(m_top);
+    m_bottom = conv(m_bottom);
+    m_left = conv(m_left);
+    m_right = conv(m_right);
+    m_units = u;
+}
+
+TvumoRichEdit::TvumoRichEdit(QWidget* parent) : QTextEdit(parent), m_margins(new TMargin(this))
+{
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setTabChangesFocus(false);
+    setAcceptRichText(true);
+}
+
+bool TvumoRichEdit::isModified() const
+{
+    return document()->isModified();
+}
+void TvumoRichEdit::setModified(bool on)
+{
+    document()->setModified(on);
+}
+bool TvumoRichEdit::isEmpty() const
+{
+    return document()->isEmpty();
+}
+int TvumoRichEdit::length() const
+{
+    return document()->characterCount() - 1;
+}
+
+QByteArray TvumoRichEdit::saveToBytes() const
+{
+    if (m_plain)
+        return text::encodeText(toPlainText());
+    return rtf::write(document());
+}
+
+void TvumoRichEdit::loadFromBytes(const QByteArray& bytes)
+{
+    const QFont font = currentFont();
+    if (m_plain || !rtf::read(bytes, document())) {
+        clear();
+        QString t = text::decodeText(bytes);
+        t.truncate(MaxLength);
+        QTextCursor c(document());
+        QTextCharFormat f;
+        f.setFont(font);
+        c.insertText(t, f);
+    }
+    if (length() > MaxLength) {
+        QTextCursor c(document());
+        c.setPosition(MaxLength);
+        c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
+    moveCursor(QTextCursor::Start);
+    document()->clearUndoRedoStacks();
+}
+
+bool TvumoRichEdit::saveToFile(const QString& path, QString* errorText) const
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(saveToBytes()) < 0 || !f.commit()) {
+        if (errorText)
+            *errorText = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool TvumoRichEdit::loadFromFile(const QString& path, QString* errorText)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (errorText)
+            *errorText = f.errorString();
+        return false;
+    }
+    loadFromBytes(f.readAll());
+    return true;
+}
+
+void TvumoRichEdit::insertBytes(const QByteArray& bytes)
+{
+    QTextCursor c = textCursor();
+    if (!rtf::insert(bytes, c)) {
+        QString t = text::decodeText(bytes);
+        t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        c.insertText(t.left(qMax(0, MaxLength - length())));
+    }
+    setTextCursor(c);
+}
+
+int TvumoRichEdit::lineCount() const
+{
+    int n = 0;
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
+        n += qMax(1, b.layout() ? b.layout()->lineCount() : 1);
+    return n;
+}
+
+int TvumoRichEdit::lineOfPosition(int pos) const
+{
+    int n = 0;
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+        const int lines = qMax(1, b.layout() ? b.layout()->lineCount() : 1);
+        if (b.contains(pos) || !b.next().isValid()) {
+            if (b.layout() && b.layout()->lineCount() > 0) {
+                const int i = b.layout()->lineForTextPosition(pos - b.position()).lineNumber();
+                return n + qMax(0, i);
+            }
+            return n;
+        }
+        n += lines;
+    }
+    return n;
+}
+
+int TvumoRichEdit::lineStart(int line) const
+{
+    int n = 0;
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+        const int lines = qMax(1, b.layout() ? b.layout()->lineCount() : 1);
+        if (line < n + lines) {
+            if (b.layout() && b.layout()->lineCount() > 0)
+                return b.position() + b.layout()->lineAt(line - n).textStart();
+            return b.position();
+        }
+        n += lines;
+    }
+    return length();
+}
+
+void TvumoRichEdit::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Insert && e->modifiers() == Qt::NoModifier) {
+        setOverwriteMode(!overwriteMode());
+        e->accept();
+        return;
+    }
+    // Nothing more is taken once the document holds its maximum.
+    if (!e->text().isEmpty() && length() >= MaxLength && !textCursor().hasSelection() &&
+        e->key() != Qt::Key_Backspace && e->key() != Qt::Key_Delete) {
+        e->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(e);
+}
+
+void TvumoRichEdit::insertFromMimeData(const QMimeData* source)
+{
+    const int room = MaxLength - length() + textCursor().selectedText().size();
+    if (source->hasText() && source->text().size() > room) {
+        textCursor().insertText(source->text().left(qMax(0, room)));
+        return;
+    }
+    QTextEdit::insertFromMimeData(source);
+}
+
+} // namespace vumo

@@ -1,0 +1,93 @@
+// The document editor: a rich-text editor with page margins, a plain-text mode and the
+// file forms of a document (RTF, or plain text).
+#pragma once
+
+#include <QObject>
+#include <QTextEdit>
+
+namespace vumo
+{
+
+// Page margins of an editor, in thousandths of an inch or hundredths of a millimetre.
+class TMargin : public QObject
+{
+    Q_OBJECT
+public:
+    enum TMeasurementUnits { muInches, muMillimeters };
+    Q_ENUM(TMeasurementUnits)
+
+    explicit TMargin(QObject* parent = nullptr);
+
+    int Top() const { return m_top; }
+    int Bottom() const { return m_bottom; }
+    int Left() const { return m_left; }
+    int Right() const { return m_right; }
+    TMeasurementUnits Units() const { return m_units; }
+    void setTop(int v);
+    void setBottom(int v);
+    void setLeft(int v);
+    void setRight(int v);
+    // Converts the four stored values to the new unit; the twips stay as they were.
+    void setUnits(TMeasurementUnits u);
+
+    // The margins in twips (1/1440 inch), computed when a margin value is set.
+    int topTwips() const { return m_twips[0]; }
+    int bottomTwips() const { return m_twips[1]; }
+    int leftTwips() const { return m_twips[2]; }
+    int rightTwips() const { return m_twips[3]; }
+
+private:
+    void recompute();
+    int m_top = 1000, m_bottom = 1000, m_left = 1000, m_right = 1000;
+    TMeasurementUnits m_units = muInches;
+    int m_twips[4] = {1440, 1440, 1440, 1440};
+};
+
+class TvumoRichEdit : public QTextEdit
+{
+    Q_OBJECT
+public:
+    static constexpr int MaxLength = 5000000;
+
+    explicit TvumoRichEdit(QWidget* parent = nullptr);
+
+    TMargin* Margins() const { return m_margins; }
+
+    // Read and written as plain text instead of RTF.
+    bool plainTextMode() const { return m_plain; }
+    void setPlainTextMode(bool on) { m_plain = on; }
+
+    bool isModified() const;
+    void setModified(bool on);
+    // Holds no text at all.
+    bool isEmpty() const;
+
+    // The content in the editor's file form: RTF, or UTF-8 text with CR LF line ends in
+    // plain-text mode.
+    QByteArray saveToBytes() const;
+    // Reads the file form; in rich mode bytes that are not RTF are read as plain text.
+    void loadFromBytes(const QByteArray& bytes);
+    // Both report the platform's error text through errorText and return false.
+    bool saveToFile(const QString& path, QString* errorText) const;
+    bool loadFromFile(const QString& path, QString* errorText);
+    // Inserts the bytes at the caret, replacing the selection: RTF when they are RTF,
+    // otherwise their plain text.
+    void insertBytes(const QByteArray& bytes);
+
+    // The display lines (a wrapped paragraph counts as several lines).
+    int lineCount() const;
+    // Zero-based display line and column of a document position.
+    int lineOfPosition(int pos) const;
+    int lineStart(int line) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    int length() const;
+    TMargin* m_margins;
+    bool m_plain = false;
+};
+
+} // namespace vumo
