@@ -1,0 +1,495 @@
+#include "app/datamod.h"
+#include "app/mnform.h"
+#include "app/startup.h"
+#include "core/store.h"
+#include "messagerecorder.h"
+#include "words/documents.h"
+#include "words/rtf.h"
+#include "words/vumorichedit.h"
+
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+
+using namespace vumo;
+
+namespace
+{
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+// The whole program on a fresh store, with its window shown.
+struct App {
+    QTemporaryDir dir;
+    std::unique_ptr<VumoSession> s;
+    Documents* docs = nullptr;
+    App()
+    {
+        Store::createFresh(path() + "Data");
+        start();
+    }
+    void start()
+    {
+        s = std::make_unique<VumoSession>(path());
+        if (!s->start())
+            return;
+        s->form->show();
+        docs = s->form->documents;
+    }
+    QString path() const { return dir.path() + '/'; }
+    void type(const QString& text) { QTest::keyClicks(docs->current(), text); }
+    QLabel* section(int i) const
+    {
+        static const char* names[] = {"WpStatFont", "WpStatPos", "WpStatNum",
+                                      "WpStatCaps", "WpStatIns", "WpStatDate"};
+        return s->form->findChild<QLabel*>(names[i]);
+    }
+    QCheckBox* textBox() const { return s->form->findChild<QCheckBox*>("CkBoxText"); }
+    // The save dialog answers with this path (empty: Cancel).
+    void answerSave(const QString& file)
+    {
+        docs->saveDialog = [file](QWidget*, const QString&, const QString&, const QString&,
+                                  QString*, const QString&) { return file; };
+    }
+};
+
+// The child process of the abnormal-end test: two changed documents are backed up, then
+// the process waits to be killed.
+int backupChild(const QString& folder)
+{
+    VumoSession s(folder);
+    if (!s.start())
+        return 1;
+    s.form->show();
+    Documents* d = s.form->documents;
+    QTest::keyClicks(d->current(), "first text");
+    d->WpBtnFileNewClick();
+    QTest::keyClicks(d->current(), "second text");
+    d->backupPass();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return QApplication::exec();
+}
+
+} // namespace
+
+class TestDocuments : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void newReusesAnEmptyDocument();
+    void openChoosesTheFormByExtension_data();
+    void openChoosesTheFormByExtension();
+    void saveWritesTheFormOfTheTextBox_data();
+    void saveWritesTheFormOfTheTextBox();
+    void plainTextEncodings_data();
+    void plainTextEncodings();
+    void closeAsksAndKeepsChangesWhenNotSaved_data();
+    void closeAsksAndKeepsChangesWhenNotSaved();
+    void closingTheOnlyTabLeavesAnEmptyOne();
+    void openFailureKeepsTheName();
+    void goToLine_data();
+    void goToLine();
+    void statusSections();
+    void formatMenu();
+    void backupPassWritesChangedDocumentsInTabOrder();
+    void backupsComeBackAfterAnAbnormalEnd();
+    void normalCloseAsksForRestoredText();
+    void printsInsideOneInchMargins();
+    void marginUnits();
+};
+
+void TestDocuments::newReusesAnEmptyDocument()
+{
+    App a;
+    QVERIFY(a.docs);
+    QCOMPARE(a.docs->count(), 1);
+    a.docs->WpBtnFileNewClick();
+    QCOMPARE(a.docs->count(), 1);
+    a.type("x");
+    a.docs->WpBtnFileNewClick();
+    QCOMPARE(a.docs->count(), 2);
+    QCOMPARE(a.docs->caption(1), QString("[Untitled]"));
+    QVERIFY(a.docs->current()->isEmpty());
+    QCOMPARE(a.docs->current()->font().family(), a.s->dm->settings()->line(4));
+}
+
+void TestDocuments::openChoosesTheFormByExtension_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("NOTES.Log") << "NOTES.Log" << true;
+    QTest::newRow("setup.ini") << "setup.ini" << true;
+    QTest::newRow("RUN.BAT") << "RUN.BAT" << true;
+    QTest::newRow("read.txt") << "read.txt" << true;
+    QTest::newRow("letter.vmd") << "letter.vmd" << false;
+    QTest::newRow("a.rtf") << "a.rtf" << false;
+    QTest::newRow("no extension") << "README" << false;
+}
+
+void TestDocuments::openChoosesTheFormByExtension()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, plain);
+    App a;
+    const QString file = a.path() + "Docs/" + name;
+    writeFile(file, "{\\rtf1 {\\b Bold} words}");
+    a.docs->openDialog = [file](QWidget*, const QString&, const QString& folder) {
+        return folder.endsWith("Docs") ? file : QString();
+    };
+    a.docs->WpBtnFileOpenClick();
+    QCOMPARE(a.textBox()->isChecked(), plain);
+    QCOMPARE(a.docs->current()->plainTextMode(), plain);
+    QCOMPARE(a.docs->caption(0), name);
+    QVERIFY(!a.docs->current()->isModified());
+    QCOMPARE(a.docs->current()->toPlainText(),
+             plain ? QString("{\\rtf1 {\\b Bold} words}") : QString("Bold words"));
+}
+
+void TestDocuments::saveWritesTheFormOfTheTextBox_data()
+{
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("box ticked, .vmd name") << true << "letter.vmd";
+    QTest::newRow("box ticked, .rtf name") << true << "letter.rtf";
+    QTest::newRow("box clear, .txt name") << false << "notes.txt";
+}
+
+void TestDocuments::saveWritesTheFormOfTheTextBox()
+{
+    QFETCH(bool, plain);
+    QFETCH(QString, name);
+    App a;
+    a.type("Hello");
+    if (plain)
+        QTest::mouseClick(a.textBox(), Qt::LeftButton);
+    QCOMPARE(a.docs->current()->plainTextMode(), plain);
+    QString proposed, suffix, chosenFilter;
+    const QString file = a.path() + "Docs/" + name;
+    a.docs->saveDialog = [&](QWidget*, const QString&, const QString& p, const QString&,
+                             QString* filter, const QString& s) {
+        proposed = p;
+        suffix = s;
+        chosenFilter = *filter;
+        return file;
+    };
+    QVERIFY(a.docs->WpBtnFileSaveClick());
+    QCOMPARE(proposed, QString("[Untitled]"));
+    QCOMPARE(suffix, plain ? QString("txt") : QString("vmd"));
+    QCOMPARE(chosenFilter,
+             plain ? QString("Text files (*.txt)") : QString("Vumo Office files (*.vmd)"));
+    const QByteArray bytes = readFile(file);
+    QCOMPARE(rtf::isRtf(bytes), !plain);
+    if (plain)
+        QCOMPARE(bytes, QByteArray("Hello"));
+    QCOMPARE(a.docs->caption(0), name);
+    QVERIFY(!a.docs->current()->isModified());
+}
+
+void TestDocuments::plainTextEncodings_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9\r\nline") << QString("café\nline");
+    QTest::newRow("Windows-1252") << QByteArray("caf\xe9 \x80") << QString("café €");
+}
+
+void TestDocuments::plainTextEncodings()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    TvumoRichEdit e;
+    e.setPlainTextMode(true);
+    e.loadFromBytes(bytes);
+    QCOMPARE(e.toPlainText(), text);
+    // Written back: UTF-8 with CR LF.
+    QString crlf = text;
+    crlf.replace("\n", "\r\n");
+    QCOMPARE(e.saveToBytes(), crlf.toUtf8());
+}
+
+void TestDocuments::closeAsksAndKeepsChangesWhenNotSaved_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saveSucceeds");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("Cancel") << int(QMessageBox::Cancel) << false << false;
+    QTest::newRow("Yes, save cancelled") << int(QMessageBox::Yes) << false << false;
+    QTest::newRow("Yes, saved") << int(QMessageBox::Yes) << true << true;
+    QTest::newRow("No") << int(QMessageBox::No) << false << true;
+}
+
+void TestDocuments::closeAsksAndKeepsChangesWhenNotSaved()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, saveSucceeds);
+    QFETCH(bool, closed);
+    App a;
+    a.type("first");
+    a.docs->WpBtnFileNewClick();
+    a.type("second");
+    a.answerSave(saveSucceeds ? a.path() + "Docs/second.vmd" : QString());
+    test::MessageRecorder boxes{QMessageBox::StandardButton(answer)};
+    const bool result = a.docs->WpBtnFileCloseClick();
+    QCOMPARE(boxes.texts(),
+             QStringList{"[Untitled] has been changed.\r\nDo you want to save the changes?"});
+    QCOMPARE(boxes.boxes().first().kind, msg::Kind::Confirmation);
+    QCOMPARE(result, closed);
+    QCOMPARE(a.docs->count(), closed ? 1 : 2);
+    if (!closed)
+        QCOMPARE(a.docs->current()->toPlainText(), QString("second"));
+    else
+        QCOMPARE(a.docs->current()->toPlainText(), QString("first"));
+}
+
+void TestDocuments::closingTheOnlyTabLeavesAnEmptyOne()
+{
+    App a;
+    a.type("text");
+    QTest::mouseClick(a.textBox(), Qt::LeftButton);
+    test::MessageRecorder boxes(QMessageBox::No);
+    QVERIFY(a.docs->WpBtnFileCloseClick());
+    QCOMPARE(a.docs->count(), 1);
+    QCOMPARE(a.docs->caption(0), QString("[Untitled]"));
+    QVERIFY(a.docs->current()->isEmpty());
+    QVERIFY(!a.docs->current()->isModified());
+    QVERIFY(!a.docs->current()->plainTextMode());
+    QVERIFY(!a.textBox()->isChecked());
+}
+
+void TestDocuments::openFailureKeepsTheName()
+{
+    App a;
+    const QString file = a.path() + "Docs/missing.vmd";
+    a.docs->openDialog = [file](QWidget*, const QString&, const QString&) { return file; };
+    test::MessageRecorder boxes;
+    a.docs->WpBtnFileOpenClick();
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(boxes.boxes().first().kind, msg::Kind::Error);
+    QCOMPARE(a.docs->caption(0), QString("missing.vmd"));
+    QVERIFY(a.docs->current()->isEmpty());
+    QVERIFY(!a.docs->current()->isModified());
+}
+
+void TestDocuments::goToLine_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("line");
+    QTest::newRow("too far") << "5"
+                             << "Only 3 lines in this document" << -1;
+    QTest::newRow("not a number") << "abc"
+                                  << "\"abc\"\r\nis not a valid Line Number" << -1;
+    QTest::newRow("line 2") << "2"
+                            << "" << 1;
+}
+
+void TestDocuments::goToLine()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    QFETCH(int, line);
+    App a;
+    a.docs->current()->setPlainText("one\ntwo\nthree");
+    a.docs->goToLineInput = [value](QWidget*) { return std::optional<QString>(value); };
+    test::MessageRecorder boxes;
+    QTest::mouseClick(a.section(1), Qt::LeftButton);
+    if (message.isEmpty()) {
+        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(a.docs->current()->textCursor().position(), 4);
+        QCOMPARE(a.section(1)->text(), QString("Line %1  Col 1").arg(line + 1));
+    } else {
+        QCOMPARE(boxes.texts(), QStringList{message});
+        QCOMPARE(a.docs->current()->textCursor().position(), 0);
+    }
+}
+
+void TestDocuments::statusSections()
+{
+    App a;
+    a.type("ab");
+    QCOMPARE(a.section(1)->text(), QString("Line 1  Col 3"));
+    QCOMPARE(a.section(0)->text(), a.docs->current()->currentFont().family());
+    QTest::mouseClick(a.section(5), Qt::LeftButton);
+    QCOMPARE(a.docs->current()->toPlainText(), "ab" + a.section(5)->text());
+    QTest::mouseClick(a.section(4), Qt::LeftButton);
+    QCOMPARE(a.section(4)->text(), QString("OverWrite"));
+    QVERIFY(a.docs->current()->overwriteMode());
+    QTest::mouseClick(a.section(4), Qt::LeftButton);
+    QCOMPARE(a.section(4)->text(), QString("Insert"));
+}
+
+void TestDocuments::formatMenu()
+{
+    App a;
+    a.type("para");
+    QMenu* menu = a.s->dm->WpMenu;
+    auto* center = menu->findChild<QAction*>("Center1");
+    auto* bullet = menu->findChild<QAction*>("Bullet1");
+    QVERIFY(center && bullet);
+    center->trigger();
+    QCOMPARE(a.docs->current()->textCursor().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+             Qt::AlignHCenter);
+    QVERIFY(center->isChecked());
+    bullet->trigger();
+    QVERIFY(a.docs->current()->textCursor().block().textList());
+    QVERIFY(bullet->isChecked());
+    menu->findChild<QAction*>("Right1")->trigger();
+    QVERIFY(!a.docs->current()->textCursor().block().textList());
+}
+
+void TestDocuments::backupPassWritesChangedDocumentsInTabOrder()
+{
+    App a;
+    a.type("one");
+    a.docs->WpBtnFileNewClick();
+    a.docs->current()->setPlainText("not changed");
+    a.docs->current()->setModified(false);
+    a.docs->WpBtnFileNewClick();
+    a.type("three");
+    QTest::mouseClick(a.textBox(), Qt::LeftButton);
+    a.s->form->ui.PageControl1->setCurrentIndex(1);
+    a.s->dm->TimerBackup->setInterval(1);
+    a.s->dm->TimerBackup->start();
+    QTRY_VERIFY(QFile::exists(a.path() + "Backup/BK000002"));
+    a.s->dm->TimerBackup->stop();
+    QCOMPARE(QDir(a.path() + "Backup").entryList(QDir::Files),
+             (QStringList{"BK000001", "BK000002"}));
+    QTextDocument first;
+    QVERIFY(rtf::read(readFile(a.path() + "Backup/BK000001"), &first));
+    QCOMPARE(first.toPlainText(), QString("one"));
+    QCOMPARE(readFile(a.path() + "Backup/BK000002"), QByteArray("three"));
+    QCOMPARE(a.s->form->ui.PageControl1->currentIndex(), 1);
+}
+
+void TestDocuments::backupsComeBackAfterAnAbnormalEnd()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + '/';
+    Store::createFresh(folder + "Data");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--backup-child", folder});
+    QVERIFY(child.waitForStarted());
+    QByteArray out;
+    QDeadlineTimer deadline(60000);
+    while (!out.contains("ready") && !deadline.hasExpired() && child.state() == QProcess::Running)
+        if (child.waitForReadyRead(500))
+            out += child.readAllStandardOutput();
+    QVERIFY2(out.contains("ready"), out.constData());
+    ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished(5000));
+
+    test::MessageRecorder boxes;
+    VumoSession s(folder);
+    QVERIFY(s.start());
+    s.form->show();
+    Documents* d = s.form->documents;
+    QCOMPARE(d->count(), 3);
+    QCOMPARE(d->editor(0)->toPlainText(), QString("first text"));
+    QCOMPARE(d->editor(1)->toPlainText(), QString("second text"));
+    QVERIFY(d->editor(2)->isEmpty());
+    QCOMPARE(d->caption(2), QString("[Untitled]"));
+    QCOMPARE(boxes.texts(), QStringList());
+}
+
+void TestDocuments::normalCloseAsksForRestoredText()
+{
+    App a;
+    writeFile(a.path() + "Backup/BK000001", "recovered");
+    a.s.reset();
+    a.start();
+    QCOMPARE(a.docs->count(), 2);
+    QVERIFY(a.docs->editor(0)->isModified());
+    test::MessageRecorder boxes(QMessageBox::Cancel);
+    QVERIFY(!a.s->form->close());
+    QCOMPARE(boxes.texts().size(), 1);
+    // Nothing was thrown away.
+    QVERIFY(QFile::exists(a.path() + "Backup/BK000001"));
+    boxes.setAnswer(QMessageBox::No);
+    QVERIFY(a.s->form->close());
+    QVERIFY(!QFile::exists(a.path() + "Backup/BK000001"));
+}
+
+void TestDocuments::printsInsideOneInchMargins()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    App a;
+    a.type("Printed words");
+    const QString pdf = a.path() + "out.pdf";
+    QString title;
+    a.docs->printDialog = [&](QWidget*, QPrinter* p) {
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+        return true;
+    };
+    a.docs->WpBtnFilePrintClick();
+    QProcess pt;
+    pt.start("pdftotext", {"-bbox", pdf, "-"});
+    QVERIFY(pt.waitForFinished(20000));
+    const QString html = QString::fromUtf8(pt.readAllStandardOutput());
+    QVERIFY2(html.contains(">Printed<") && html.contains(">words<"), qPrintable(html));
+    QVERIFY(html.contains("<title>[Untitled]</title>"));
+    const QRegularExpression word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"");
+    const auto m = word.match(html);
+    QVERIFY(m.hasMatch());
+    QVERIFY2(m.captured(1).toDouble() >= 71.5, qPrintable(m.captured(1)));
+    QVERIFY2(m.captured(2).toDouble() >= 71.5, qPrintable(m.captured(2)));
+}
+
+void TestDocuments::marginUnits()
+{
+    TMargin m;
+    QCOMPARE(m.leftTwips(), 1440);
+    m.setUnits(TMargin::muMillimeters);
+    QCOMPARE(m.Left(), 2540);
+    QCOMPARE(m.leftTwips(), 1440); // a change of unit leaves the twips
+    m.setLeft(2540);
+    QCOMPARE(m.leftTwips(), 1447); // 2540 * 57 / 100, truncated
+    m.setUnits(TMargin::muInches);
+    QCOMPARE(m.Left(), 1000);
+    QCOMPARE(m.Top(), 1000);
+}
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const qsizetype at = args.indexOf("--backup-child");
+    if (at >= 0 && at + 1 < args.size())
+        return backupChild(args[at + 1]);
+    TestDocuments t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_documents.moc"
