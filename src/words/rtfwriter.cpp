@@ -174,8 +174,11 @@ QByteArray Writer::run()
                 f.foreground().style() != Qt::NoBrush)
                 m_body += "\\cf" + QByteArray::number(colorIndex(f.foreground().color()));
             if (f.hasProperty(QTextFormat::BackgroundBrush) &&
-                f.background().style() != Qt::NoBrush)
-                m_body += "\\highlight" + QByteArray::number(colorIndex(f.background().color()));
+                f.background().style() != Qt::NoBrush) {
+                const QByteArray n = QByteArray::number(colorIndex(f.background().color()));
+                // Word reads the highlight, LibreOffice the character shading.
+                m_body += "\\chcbpat" + n + "\\highlight" + n;
+            }
             m_body += ' ';
             text(frag.text());
             m_body += '}';
