@@ -97,8 +97,11 @@ QVariant Dataset::toStored(const FieldDef& f, const QVariant& v)
     case FieldType::AutoInc:
         return v.isNull() || !v.isValid() ? QVariant() : QVariant(v.toLongLong());
     case FieldType::Text:
-    case FieldType::Memo:
-        return v.isNull() ? QString(QLatin1String("")) : v.toString();
+    case FieldType::Memo: {
+        // A null string (QVariant holding QString()) would bind as SQL NULL.
+        const QString s = v.toString();
+        return s.isNull() ? QString(QLatin1String("")) : s;
+    }
     }
     return v;
 }

@@ -31,10 +31,12 @@ std::vector<TableDef> buildTables()
                      {"Notes", F::Text, 80, false},
                  },
                  "RecordNumber",
+                 // Names sort without regard to case for every letter (VUMOCASE, registered
+                 // by the store on each connection); equal names keep the order they came in.
                  {
-                     {"lastname.idx", {"LastName COLLATE NOCASE", "RecordNumber"}},
-                     {"compname.idx", {"CompanyName COLLATE NOCASE", "RecordNumber"}},
-                     {"category.idx", {"Category COLLATE NOCASE", "RecordNumber"}},
+                     {"lastname.idx", {"LastName COLLATE VUMOCASE", "RecordNumber"}},
+                     {"compname.idx", {"CompanyName COLLATE VUMOCASE", "RecordNumber"}},
+                     {"category.idx", {"Category COLLATE VUMOCASE", "RecordNumber"}},
                  },
                  "lastname.idx"});
     t.push_back({"cbnotes",

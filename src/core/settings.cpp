@@ -5,6 +5,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <limits>
+
 namespace vumo
 {
 
@@ -86,7 +88,10 @@ int Settings::integer(int n) const
 
 int Settings::nextCounter(int n)
 {
-    const int value = integer(n) + 1;
+    const int current = integer(n);
+    if (current == std::numeric_limits<int>::max())
+        throw StoreError(QStringLiteral("No record number is left after %1").arg(current));
+    const int value = current + 1;
     const QString old = line(n);
     setLine(n, QString::number(value));
     if (!post()) {

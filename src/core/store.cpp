@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -32,12 +33,56 @@ void unicodeUpper(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_text(ctx, up.constData(), int(up.size()), SQLITE_TRANSIENT);
 }
 
+// The order of names: every letter compared without regard to case, not only ASCII ones,
+// so "émile" and "Émile" sort together and "de Vries" sorts under D. Plain ASCII, the
+// common case, is compared in place; the rest of a name from its first other byte on is
+// folded by Qt.
+int caseFoldCompare(void*, int n1, const void* p1, int n2, const void* p2)
+{
+    const auto* a = static_cast<const unsigned char*>(p1);
+    const auto* b = static_cast<const unsigned char*>(p2);
+    const int n = qMin(n1, n2);
+    int i = 0;
+    for (; i < n; ++i) {
+        unsigned char x = a[i];
+        unsigned char y = b[i];
+        if ((x | y) & 0x80)
+            break;
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<unsigned char>(x + ('a' - 'A'));
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<unsigned char>(y + ('a' - 'A'));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (i == n)
+        return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
+    const QString x = QString::fromUtf8(reinterpret_cast<const char*>(a + i), n1 - i);
+    const QString y = QString::fromUtf8(reinterpret_cast<const char*>(b + i), n2 - i);
+    const int c = x.compare(y, Qt::CaseInsensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
 sqlite3* handleOf(const QSqlDatabase& db)
 {
     const QVariant v = db.driver()->handle();
     if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
         return *static_cast<sqlite3* const*>(v.data());
     return nullptr;
+}
+
+// What every connection to the store needs before it reads or writes a table: the contacts
+// indexes are built on the name collation, so a connection without it can't touch them.
+void registerFunctions(const QSqlDatabase& db)
+{
+    sqlite3* h = handleOf(db);
+    if (!h)
+        throw StoreError(QStringLiteral("The store's connection is not SQLite"));
+    sqlite3_create_function_v2(h, "UPPER", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               unicodeUpper, nullptr, nullptr, nullptr);
+    if (sqlite3_create_collation_v2(h, "VUMOCASE", SQLITE_UTF8, nullptr, caseFoldCompare,
+                                    nullptr) != SQLITE_OK)
+        throw StoreError(QString::fromUtf8(sqlite3_errmsg(h)));
 }
 
 QString engineError(const QSqlError& e)
@@ -52,6 +97,46 @@ QString uriFor(const QString& file, const char* mode)
 {
     return QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded) +
            QLatin1String("?mode=") + QLatin1String(mode);
+}
+
+// A store written before an index changed (a new collation, say) gets the index as the
+// schema now has it; otherwise the order asked for would be sorted anew on every read.
+void alignIndexes(QSqlDatabase& db)
+{
+    QHash<QString, QString> stored;
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index'")))
+            throw StoreError(engineError(q.lastError()));
+        while (q.next())
+            stored.insert(q.value(0).toString(), q.value(1).toString());
+    }
+    QStringList changes;
+    for (const TableDef& t : Schema::tables()) {
+        const QStringList sql = t.createIndexSql();
+        QStringList names;
+        for (const IndexDef& i : t.indexes)
+            if (i.inStore)
+                names << t.name + QLatin1Char('/') + i.name;
+        for (int i = 0; i < sql.size(); ++i) {
+            if (stored.value(names[i]) == sql[i])
+                continue;
+            if (stored.contains(names[i]))
+                changes << QStringLiteral("DROP INDEX \"%1\"").arg(names[i]);
+            changes << sql[i];
+        }
+    }
+    if (changes.isEmpty())
+        return;
+    Store::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        for (const QString& s : changes)
+            Store::exec(db, s);
+        Store::exec(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
 }
 
 } // namespace
@@ -76,9 +161,7 @@ QSqlDatabase Store::open(const QString& dataDir, const QString& connectionName)
         throw StoreError(err + QLatin1String(": ") + QDir::toNativeSeparators(file));
     }
     try {
-        if (sqlite3* h = handleOf(db))
-            sqlite3_create_function_v2(h, "UPPER", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                       unicodeUpper, nullptr, nullptr, nullptr);
+        registerFunctions(db);
         exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(db, QStringLiteral("PRAGMA synchronous=FULL"));
         for (const TableDef& t : Schema::tables()) {
@@ -94,6 +177,7 @@ QSqlDatabase Store::open(const QString& dataDir, const QString& connectionName)
                                  QDir::toNativeSeparators(file));
             q.next();
         }
+        alignIndexes(db);
     } catch (...) {
         db.close();
         db = QSqlDatabase();
@@ -150,6 +234,7 @@ void Store::createFresh(const QString& dataDir)
         try {
             if (!db.open())
                 throw StoreError(engineError(db.lastError()));
+            registerFunctions(db);
             exec(db, QStringLiteral("BEGIN"));
             for (const TableDef& t : Schema::tables()) {
                 exec(db, t.createSql());

@@ -2,6 +2,7 @@
 // the handlers, the translation table and accessibility tools rely on.
 #include "app/mnformui.h"
 #include "app/traymenu.h"
+#include "words/vumorichedit.h"
 
 #include <QAbstractButton>
 #include <QAction>

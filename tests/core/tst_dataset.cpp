@@ -382,6 +382,11 @@ void TestDataset::valuesConvertToTheirTypes()
     QCOMPARE(t.field("MailTime").toTime(), QTime(14, 5, 9));
     QCOMPARE(t.field("SenderName").toString(), QString(""));
     QVERIFY(!t.field("SenderName").isNull());
+    // A null string is stored as the empty text, not refused as NULL.
+    QVERIFY(t.edit());
+    t.setField("SenderName", QString());
+    QVERIFY2(t.post(), qPrintable(t.lastError()));
+    QCOMPARE(t.text("SenderName"), QString(""));
 
     Dataset a(fx.db(), "mailaccts");
     a.open();

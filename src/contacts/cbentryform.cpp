@@ -1,0 +1,224 @@
+#include "contacts/cbentryform.h"
+
+#include "core/datasource.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "core/store.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace vumo
+{
+
+namespace
+{
+
+constexpr int ContactCounterLine = 8;
+
+struct EntryField {
+    const char* label;
+    const char* field;
+};
+
+// Screen order; "PGP User ID" sits between "Email Address" and "Notes".
+constexpr EntryField kBefore[] = {
+    {"Greeting", "Greeting"},          {"First Name", "FirstName"},     {"Last Name", "LastName"},
+    {"Company Name", "CompanyName"},   {"Address 1", "Address1"},       {"Address 2", "Address2"},
+    {"Address 3", "Address3"},         {"Phone Number", "PhoneNumber"}, {"Fax Number", "FaxNumber"},
+    {"Email Address", "EMailAddress"},
+};
+constexpr EntryField kAfter[] = {
+    {"Notes", "Notes"},
+    {"Category", "Category"},
+};
+
+bool isEnter(const QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(e)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+TCbEntryForm::TCbEntryForm(DataSource* source, Settings* settings, QWidget* parent)
+    : TGradientForm(parent), m_source(source), m_settings(settings)
+{
+    setObjectName(QStringLiteral("CbEntryForm"));
+    setCaption(QStringLiteral("  Contact Book"));
+    setModal(true);
+
+    Dataset* table = m_source->dataset();
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(4);
+    const int charWidth = fontMetrics().averageCharWidth();
+    int row = 0;
+    auto addRow = [&](const char* label, QWidget* w) {
+        auto* l = new QLabel(QString::fromUtf8(label), clientArea());
+        l->setBuddy(w);
+        grid->addWidget(l, row, 0);
+        grid->addWidget(w, row, 1, Qt::AlignLeft);
+        ++row;
+    };
+    auto addEdit = [&](const EntryField& f) {
+        auto* e = new QLineEdit(clientArea());
+        const QString field = QString::fromLatin1(f.field);
+        e->setObjectName(QLatin1String("CbEnt") + field);
+        // Wide enough to show the whole value, up to the width of an e-mail address.
+        const FieldDef* def = table->def().field(field);
+        const int chars = qBound(8, def ? def->size : 24, 48);
+        e->setFixedWidth(charWidth * (chars + 2) + 8);
+        m_source->bindEdit(e, field);
+        m_edits << e;
+        addRow(f.label, e);
+    };
+    for (const EntryField& f : kBefore)
+        addEdit(f);
+
+    m_pgp = new QComboBox(clientArea());
+    m_pgp->setObjectName(QStringLiteral("CbEntPGPIdentity"));
+    m_pgp->setEditable(false); // only its items are accepted
+    m_pgp->setMaxVisibleItems(12);
+    m_pgp->setFixedWidth(charWidth * 50 + 8);
+    m_pgp->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    addRow("PGP User ID", m_pgp);
+    connect(table, &Dataset::currentChanged, m_pgp, [this] { showPgpIdentity(); });
+    connect(m_pgp, &QComboBox::activated, this, [this](int index) {
+        Dataset* t = m_source->dataset();
+        if (!t->isEditing())
+            return;
+        // The empty item's text is a null string, which would be stored as NULL.
+        QString id = m_pgp->itemText(index);
+        if (id.isNull())
+            id = QString(QLatin1String(""));
+        t->setField(QStringLiteral("PGPIdentity"), id);
+    });
+
+    for (const EntryField& f : kAfter)
+        addEdit(f);
+
+    m_ok = new QPushButton(QStringLiteral("OK"), clientArea());
+    m_ok->setObjectName(QStringLiteral("CbEntBtnOk"));
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), clientArea());
+    m_cancel->setObjectName(QStringLiteral("CbEntBtnCancel"));
+    // Enter moves between fields; no button may take it as "press the default button".
+    for (QPushButton* b : {m_ok, m_cancel}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    connect(m_ok, &QPushButton::clicked, this, &TCbEntryForm::CbEntBtnOkClick);
+    connect(m_cancel, &QPushButton::clicked, this, &TCbEntryForm::CbEntBtnCancelClick);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+
+    auto* column = new QVBoxLayout(clientArea());
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(10);
+    column->addLayout(grid);
+    column->addLayout(buttons);
+
+    // Key preview: the window sees Enter before any of its controls does.
+    for (QLineEdit* e : std::as_const(m_edits))
+        e->installEventFilter(this);
+    for (QWidget* w : {static_cast<QWidget*>(m_pgp), static_cast<QWidget*>(m_ok),
+                       static_cast<QWidget*>(m_cancel)})
+        w->installEventFilter(this);
+
+    showPgpIdentity();
+    setMinimumSize(sizeHint());
+}
+
+QLineEdit* TCbEntryForm::fieldEdit(const QString& field) const
+{
+    return findChild<QLineEdit*>(QLatin1String("CbEnt") + field);
+}
+
+void TCbEntryForm::setPgpIdentities(const std::optional<QStringList>& identities)
+{
+    m_pgp->clear();
+    if (identities) {
+        m_pgp->addItem(QString());
+        m_pgp->addItems(*identities);
+    }
+    showPgpIdentity();
+}
+
+void TCbEntryForm::showPgpIdentity()
+{
+    // A stored identity that the list does not hold shows as no choice and stays stored.
+    m_pgp->setCurrentIndex(m_pgp->findText(m_source->dataset()->text(QStringLiteral("PGPIdentity")),
+                                           Qt::MatchExactly));
+}
+
+bool TCbEntryForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (isEnter(event)) {
+        focusNextPrevChild(true);
+        return true;
+    }
+    return TGradientForm::eventFilter(watched, event);
+}
+
+void TCbEntryForm::keyPressEvent(QKeyEvent* e)
+{
+    if (isEnter(e)) {
+        focusNextPrevChild(true);
+        return;
+    }
+    TGradientForm::keyPressEvent(e);
+}
+
+void TCbEntryForm::CbEntBtnOkClick()
+{
+    Dataset* table = m_source->dataset();
+    if (table->text(QStringLiteral("LastName")).isEmpty()) {
+        QApplication::beep();
+        msg::show(this, msg::Kind::Information, QStringLiteral("Must enter a Last Name!"));
+        fieldEdit(QStringLiteral("LastName"))->setFocus();
+        return;
+    }
+    if (table->state() == Dataset::State::Insert) {
+        try {
+            table->setField(QStringLiteral("RecordNumber"),
+                            m_settings->nextCounter(ContactCounterLine));
+        } catch (const ConversionError& e) {
+            msg::standardError(this, e.text());
+            return;
+        } catch (const StoreError& e) {
+            msg::standardError(this, e.text());
+            return;
+        }
+    }
+    if (!table->post()) {
+        msg::standardError(this, table->lastError());
+        return;
+    }
+    accept();
+}
+
+void TCbEntryForm::CbEntBtnCancelClick()
+{
+    reject();
+}
+
+void TCbEntryForm::reject()
+{
+    // Escape and the close box leave the record as Cancel does.
+    m_source->dataset()->cancel();
+    TGradientForm::reject();
+}
+
+} // namespace vumo
