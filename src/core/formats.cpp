@@ -28,4 +28,19 @@ QString timeAmPm(const QTime& t)
         .arg(t.hour() < 12 ? QLatin1String("am") : QLatin1String("pm"));
 }
 
+QString shortDateFormat()
+{
+    QString f = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!f.contains(QLatin1String("yyyy")))
+        f.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return f;
+}
+
+QString shortDate(const QDate& d)
+{
+    if (!d.isValid())
+        return {};
+    return QLocale().toString(d, shortDateFormat());
+}
+
 } // namespace vumo

@@ -13,4 +13,11 @@ QString longDate(const QDate& d);
 // "hh:mm am/pm": twelve-hour clock, two-digit hour and minute, "am" or "pm".
 QString timeAmPm(const QTime& t);
 
+// The short date pattern of the current locale, with the year always in four digits so a
+// date never reads as another century. Every date written or shown as short text uses it.
+QString shortDateFormat();
+// A date as short text (empty for an invalid date). Dates are stored as dates, never as
+// this text, so a later change of locale changes how they look, not what they are.
+QString shortDate(const QDate& d);
+
 } // namespace vumo
