@@ -72,6 +72,12 @@ Button show(QWidget* parent, Kind kind, const QString& text, Buttons buttons)
     return run(parent, kind, titleFor(kind), text, buttons);
 }
 
+Button showTitled(QWidget* parent, Kind kind, const QString& title, const QString& text,
+                  Buttons buttons)
+{
+    return run(parent, kind, title, text, buttons);
+}
+
 void message(QWidget* parent, const QString& text)
 {
     run(parent, Kind::Plain, applicationTitle(), text, QMessageBox::Ok);

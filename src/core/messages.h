@@ -28,6 +28,10 @@ QString applicationTitle();
 // ("Information", "Warning", "Error", "Confirm"; the application title for Plain).
 Button show(QWidget* parent, Kind kind, const QString& text, Buttons buttons = QMessageBox::Ok);
 
+// A box of the given kind with a title of its own.
+Button showTitled(QWidget* parent, Kind kind, const QString& title, const QString& text,
+                  Buttons buttons = QMessageBox::Ok);
+
 // A plain box with the application title and an OK button.
 void message(QWidget* parent, const QString& text);
 

@@ -396,23 +396,7 @@ void Documents::WpBtnFilePrintClick()
     if (!printDialog(m_ui.page->window(), &printer))
         return;
     printer.setDocName(caption(m_ui.tabs->currentIndex()));
-    // Every edge lies the editor's margins inside the printable area.
-    const TMargin* m = m_current->Margins();
-    const QMarginsF least = printer.pageLayout().minimumMargins();
-    const QPageLayout::Unit unit = printer.pageLayout().units();
-    const double perInch = unit == QPageLayout::Millimeter ? 25.4
-                           : unit == QPageLayout::Inch     ? 1.0
-                           : unit == QPageLayout::Point    ? 72.0
-                           : unit == QPageLayout::Pica     ? 6.0
-                           : unit == QPageLayout::Didot    ? 67.54
-                           : unit == QPageLayout::Cicero   ? 5.63
-                                                           : 72.0;
-    auto inch = [perInch](int twips) { return twips / 1440.0 * perInch; };
-    printer.setPageMargins(
-        QMarginsF(least.left() + inch(m->leftTwips()), least.top() + inch(m->topTwips()),
-                  least.right() + inch(m->rightTwips()), least.bottom() + inch(m->bottomTwips())),
-        unit);
-    m_current->document()->print(&printer);
+    printWithMargins(m_current->document(), &printer, m_current->Margins());
 }
 
 void Documents::WpBtnUndoClick()

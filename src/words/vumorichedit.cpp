@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPrinter>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -58,6 +59,24 @@ void TMargin::setUnits(TMeasurementUnits u)
     m_left = conv(m_left);
     m_right = conv(m_right);
     m_units = u;
+}
+
+void printWithMargins(const QTextDocument* doc, QPrinter* printer, const TMargin* m)
+{
+    const QMarginsF least = printer->pageLayout().minimumMargins();
+    const QPageLayout::Unit unit = printer->pageLayout().units();
+    const double perInch = unit == QPageLayout::Millimeter ? 25.4
+                           : unit == QPageLayout::Inch     ? 1.0
+                           : unit == QPageLayout::Pica     ? 6.0
+                           : unit == QPageLayout::Didot    ? 67.54
+                           : unit == QPageLayout::Cicero   ? 5.63
+                                                           : 72.0;
+    auto inch = [perInch](int twips) { return twips / 1440.0 * perInch; };
+    printer->setPageMargins(
+        QMarginsF(least.left() + inch(m->leftTwips()), least.top() + inch(m->topTwips()),
+                  least.right() + inch(m->rightTwips()), least.bottom() + inch(m->bottomTwips())),
+        unit);
+    doc->print(printer);
 }
 
 TvumoRichEdit::TvumoRichEdit(QWidget* parent) : QTextEdit(parent), m_margins(new TMargin(this))

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QTextEdit>
 
+class QPrinter;
+
 namespace vumo
 {
 
@@ -42,6 +44,9 @@ private:
     TMeasurementUnits m_units = muInches;
     int m_twips[4] = {1440, 1440, 1440, 1440};
 };
+
+// Prints the document with every edge the margins inside the printable area.
+void printWithMargins(const QTextDocument* doc, QPrinter* printer, const TMargin* margins);
 
 class TvumoRichEdit : public QTextEdit
 {
