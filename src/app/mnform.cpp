@@ -122,6 +122,7 @@ void TMnForm::attach(TDataMod* dm, TSetupForm* setup)
     wireContactNotes(*this, *dm);
     wireWords(*this, *dm);
     wireZip(*this, *dm);
+    wireCalendar(*this, *dm);
     dm->TrayIcon->setIcon(programIcon());
     // Without a notification area the window keeps its task-bar entry and the program
     // works the same.

@@ -12,5 +12,6 @@ void wireContacts(TMnForm& form, TDataMod& dm);
 void wireContactNotes(TMnForm& form, TDataMod& dm);
 void wireWords(TMnForm& form, TDataMod& dm);
 void wireZip(TMnForm& form, TDataMod& dm);
+void wireCalendar(TMnForm& form, TDataMod& dm);
 
 } // namespace vumo

@@ -1,0 +1,66 @@
+#include "app/datamod.h"
+#include "app/mnform.h"
+#include "app/traymenu.h"
+#include "app/wiring.h"
+#include "calendar/calendartab.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolButton>
+
+namespace vumo
+{
+
+// The Calendar tab's controls and the tray's "Add a Calendar Task", "Add an Appointment"
+// and "Yearly Calendar". Printing has an issue of its own: its button stays disabled.
+void wireCalendar(TMnForm& form, TDataMod& dm)
+{
+    CalendarContext ctx;
+    ctx.appts = dm.ClApptsTbl;
+    ctx.query = dm.ClQuery;
+    ctx.tasks = dm.ClTasksTbl;
+    ctx.tasksSource = dm.ClTasksSrc;
+    ctx.contacts = dm.CbContTbl;
+    ctx.notes = dm.CbNotesTbl;
+    TDataMod* data = &dm;
+    ctx.setCalendarDate = [data](const QDate& d) { data->setCalendarDate(d); };
+    ctx.window = &form;
+
+    const MnFormUi& ui = form.ui;
+    CalendarControls c;
+    c.ClCalendar = ui.ClCalendar;
+    c.ClComboBoxMonth = ui.ClComboBoxMonth;
+    c.ClComboBoxYear = ui.ClComboBoxYear;
+    c.ClBtnMonthDown = ui.ClBtnMonthDown;
+    c.ClBtnMonthUp = ui.ClBtnMonthUp;
+    c.ClBtnYearDown = ui.ClBtnYearDown;
+    c.ClBtnYearUp = ui.ClBtnYearUp;
+    c.ClDBGridAppts = ui.ClDBGridAppts;
+    c.ClDBGridTasks = ui.ClDBGridTasks;
+    c.ClBtnTaskAdd = ui.ClBtnTaskAdd;
+    c.ClBtnTaskDelete = ui.ClBtnTaskDelete;
+    c.ClBtnApptAdd = ui.ClBtnApptAdd;
+    c.ClBtnApptDelete = ui.ClBtnApptDelete;
+    c.ClCheckBoxSearch = ui.ClCheckBoxSearch;
+    c.ClEditSearch = ui.ClEditSearch;
+    c.ClBtnSearch = ui.ClBtnSearch;
+    c.BtnYearCal = ui.BtnYearCal;
+
+    auto* tab = new CalendarTab(ctx, c, &form);
+    tab->setObjectName(QStringLiteral("CalendarTab"));
+
+    const struct {
+        const char* item;
+        void (CalendarTab::*run)();
+    } tray[] = {{"TrayAddTask", &CalendarTab::ClBtnTaskAddClick},
+                {"TrayAddAppt", &CalendarTab::ClBtnApptAddClick},
+                {"TrayYearCal", &CalendarTab::BtnYearCalClick}};
+    for (const auto& t : tray) {
+        if (QAction* a = trayAction(dm.TrayMenu, QLatin1String(t.item))) {
+            QObject::connect(a, &QAction::triggered, tab, t.run);
+            a->setEnabled(true);
+        }
+    }
+}
+
+} // namespace vumo
