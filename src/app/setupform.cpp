@@ -1,8 +1,10 @@
 #include "app/setupform.h"
 
+#include "core/dataset.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/timers.h"
+#include "mail/cipher.h"
 
 #include <array>
 #include <QCheckBox>
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,6 +21,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollArea>
@@ -62,6 +67,23 @@ enum Line {
     LnRememberPass = 38,
     LnHidePass = 39,
     LnMixExe = 40,
+};
+
+// Height of one account panel; the grid shows three.
+constexpr int AccountPanelHeight = 78;
+
+// Password edits show "*" for each character, whatever the platform style draws.
+class StarPasswordStyle : public QProxyStyle
+{
+public:
+    StarPasswordStyle() : QProxyStyle() {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* ret) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
 };
 
 const QString KeyRingFilter = QStringLiteral("Key rings (*.gpg *.kbx *.pgp)");
@@ -314,29 +336,48 @@ void TSetupForm::buildEmailTab(QWidget* page)
     top->addWidget(m_acctCount);
     top->addStretch(1);
     vl->addLayout(top);
-    // Account editing arrives with the mail accounts: the grid and its buttons are
-    // in place but do nothing yet.
     auto* commands = new QHBoxLayout;
-    const std::array<std::pair<const char*, const char*>, 5> names{{{"BtnAdd", "Add"},
-                                                                    {"BtnDelete", "Delete"},
-                                                                    {"BtnEdit", "Edit"},
-                                                                    {"BtnOK", "OK"},
-                                                                    {"BtnCancel", "Cancel"}}};
-    for (const auto& [name, caption] : names) {
+    const std::array<std::tuple<const char*, const char*, QPushButton**>, 5> names{{
+        {"BtnAdd", "Add", &m_btnAdd},
+        {"BtnDelete", "Delete", &m_btnDelete},
+        {"BtnEdit", "Edit", &m_btnEdit},
+        {"BtnOK", "OK", &m_btnOK},
+        {"BtnCancel", "Cancel", &m_btnCancel},
+    }};
+    for (const auto& [name, caption, slot] : names) {
         auto* b = new QPushButton(QLatin1String(caption));
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
+        // Usable once the accounts are attached.
         b->setEnabled(false);
         commands->addWidget(b);
+        *slot = b;
     }
     commands->addStretch(1);
     vl->addLayout(commands);
+    connect(m_btnAdd, &QPushButton::clicked, this, &TSetupForm::BtnAddClick);
+    connect(m_btnDelete, &QPushButton::clicked, this, &TSetupForm::BtnDeleteClick);
+    connect(m_btnEdit, &QPushButton::clicked, this, &TSetupForm::BtnEditClick);
+    connect(m_btnOK, &QPushButton::clicked, this, &TSetupForm::BtnOKClick);
+    connect(m_btnCancel, &QPushButton::clicked, this, &TSetupForm::BtnCancelClick);
 
     m_acctGrid = new QScrollArea;
     m_acctGrid->setObjectName(QStringLiteral("DBCtrlGrid1"));
     m_acctGrid->setWidgetResizable(true);
-    m_acctGrid->setMinimumHeight(3 * 78);
-    m_acctGrid->setEnabled(false);
+    m_acctGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_acctGrid->setFocusPolicy(Qt::StrongFocus);
+    m_acctGrid->setProperty("acctGrid", true);
+    m_acctGrid->installEventFilter(this);
+    m_acctPanelsHost = new QWidget;
+    m_acctPanelsHost->setObjectName(QStringLiteral("AcctPanels"));
+    m_acctPanelsHost->setProperty("acctGrid", true);
+    m_acctPanelsHost->installEventFilter(this);
+    auto* panels = new QVBoxLayout(m_acctPanelsHost);
+    panels->setContentsMargins(0, 0, 0, 0);
+    panels->setSpacing(0);
+    panels->addStretch(1);
+    m_acctGrid->setWidget(m_acctPanelsHost);
+    m_acctGrid->setMinimumHeight(3 * AccountPanelHeight + 2 * m_acctGrid->frameWidth());
     vl->addWidget(m_acctGrid, 1);
 }
 
@@ -536,6 +577,8 @@ void TSetupForm::loadControls(bool reportErrors)
     loadSpamMemo(m_spamAddresses, SpamAddressLine);
 
     m_pages->setCurrentIndex(0);
+    if (m_accountFilterOff)
+        m_accountFilterOff();
 
     int language = -1;
     if (m_ctx.mainLanguageIndex) {
@@ -693,6 +736,17 @@ void TSetupForm::saveModifiedSpamMemos()
 
 bool TSetupForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched->property("acctGrid").toBool()) {
+        if (event->type() == QEvent::KeyPress)
+            return accountGridKey(static_cast<QKeyEvent*>(event));
+        if (event->type() == QEvent::MouseButtonPress) {
+            if (watched->objectName() == QLatin1String("AcctPanel"))
+                accountPanelClicked(watched->property("row").toInt());
+            else if (watched == m_acctPanelsHost)
+                BtnCancelClick();
+        }
+        return false;
+    }
     if (watched == m_spamSubjects || watched == m_spamAddresses) {
         if (event->type() == QEvent::FocusOut && !m_loading) {
             auto* memo = static_cast<QPlainTextEdit*>(watched);
@@ -754,12 +808,314 @@ void TSetupForm::pick(QLineEdit* field)
 }
 
 // ---------------------------------------------------------------------------------------
+// Mail accounts
+
+void TSetupForm::attachAccounts(Dataset* accounts, std::function<void()> filterOff)
+{
+    m_accounts = accounts;
+    m_accountFilterOff = std::move(filterOff);
+    // The table outlives the dialog at the end of the run.
+    accounts->setBeforePost([self = QPointer<TSetupForm>(this)](Dataset& d) {
+        return self ? self->MlAcctTblBeforePost(d) : true;
+    });
+    // MlAcctTblAfterPost, also after a delete.
+    connect(accounts, &Dataset::afterPost, this, &TSetupForm::updateAccountCount);
+    connect(accounts, &Dataset::afterDelete, this, &TSetupForm::updateAccountCount);
+    connect(accounts, &Dataset::modelReset, this, &TSetupForm::rebuildAccountPanels);
+    connect(accounts, &Dataset::stateChanged, this, &TSetupForm::rebuildAccountPanels);
+    connect(accounts, &Dataset::currentChanged, this, &TSetupForm::styleAccountPanels);
+    if (m_accountFilterOff)
+        m_accountFilterOff();
+    setAccountBrowsing(!accounts->isEditing());
+    rebuildAccountPanels();
+    updateAccountCount();
+}
+
+void TSetupForm::rebuildAccountPanels()
+{
+    if (!m_accounts)
+        return;
+    for (const AccountPanel& p : std::as_const(m_accountPanels)) {
+        // The panel may hold the control whose event brought us here.
+        p.frame->hide();
+        p.frame->deleteLater();
+    }
+    m_accountPanels.clear();
+    auto* layout = static_cast<QVBoxLayout*>(m_acctPanelsHost->layout());
+    const bool inserting = m_accounts->state() == Dataset::State::Insert;
+    const int rows = m_accounts->rowCount();
+    const int current = m_accounts->recNo();
+    for (int row = 0; row < rows + (inserting ? 1 : 0); ++row) {
+        AccountPanel p;
+        p.row = row < rows ? row : -1;
+        // The record being changed shows the edit buffer, the others their stored values.
+        const bool buffer = (inserting && p.row < 0) ||
+                            (m_accounts->state() == Dataset::State::Edit && row == current);
+        auto value = [&](const QString& field) {
+            return buffer ? m_accounts->field(field) : m_accounts->valueAt(row, field);
+        };
+        p.frame = new QFrame;
+        p.frame->setObjectName(QStringLiteral("AcctPanel"));
+        p.frame->setProperty("row", p.row);
+        p.frame->setProperty("acctGrid", true);
+        p.frame->setFrameShape(QFrame::StyledPanel);
+        p.frame->setAutoFillBackground(true);
+        p.frame->installEventFilter(this);
+        auto* grid = new QGridLayout(p.frame);
+        grid->setContentsMargins(4, 2, 4, 2);
+        grid->setVerticalSpacing(1);
+        const std::array<std::tuple<const char*, const char*, const char*, int, int>, 5> edits{{
+            {"DBEdSmtpServer", "SMTP Server", "SmtpServer", 0, 0},
+            {"DBEdSmtpUserName", "SMTP User Name", "SmtpUserName", 0, 2},
+            {"DBEdPopServer", "POP Server", "PopServer", 1, 0},
+            {"DBEdPopUserName", "POP User Name", "PopUserName", 1, 2},
+            {"DBEdPopPassword", "POP Password", "PopPassword", 2, 0},
+        }};
+        for (const auto& [name, caption, field, r, c] : edits) {
+            auto* e = new QLineEdit;
+            e->setObjectName(QLatin1String(name));
+            e->setProperty("acctGrid", true);
+            const QString fieldName = QLatin1String(field);
+            const int width =
+                m_accounts->def().field(fieldName) ? m_accounts->def().field(fieldName)->size : 0;
+            if (width > 0)
+                e->setMaxLength(width);
+            e->setText(value(fieldName).toString());
+            // Show the start of a long name, as typed.
+            e->setCursorPosition(0);
+            if (fieldName.endsWith(QLatin1String("Server")))
+                e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 22);
+            else if (fieldName.endsWith(QLatin1String("UserName")))
+                e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 12);
+            e->installEventFilter(this);
+            grid->addWidget(label(QLatin1String(caption), e), r, c);
+            grid->addWidget(e, r, c + 1);
+            if (fieldName == QLatin1String("PopPassword")) {
+                if (!m_starStyle) {
+                    m_starStyle = new StarPasswordStyle;
+                    m_starStyle->setParent(this);
+                }
+                e->setStyle(m_starStyle);
+                e->setEchoMode(QLineEdit::Password);
+                p.password = e;
+            } else {
+                // The password goes in enciphered before the post, not as typed.
+                connect(e, &QLineEdit::textEdited, this, [this, fieldName](const QString& t) {
+                    if (m_accounts->isEditing())
+                        m_accounts->setField(fieldName, t);
+                });
+            }
+            if (fieldName == QLatin1String("SmtpServer"))
+                p.smtpServer = e;
+            p.edits.append({e, fieldName});
+        }
+        const std::array<std::tuple<const char*, const char*, const char*, int, int>, 2> boxes{{
+            {"DBCkBxDialUp", "Dial Up Account        ", "DialUp", 0, 4},
+            {"DBCkBxReturnAddress", "Use Address", "ReturnAddress", 2, 2},
+        }};
+        for (const auto& [name, caption, field, r, c] : boxes) {
+            auto* b = new QCheckBox(QLatin1String(caption));
+            b->setObjectName(QLatin1String(name));
+            b->setProperty("acctGrid", true);
+            b->setChecked(value(QLatin1String(field)).toBool());
+            b->installEventFilter(this);
+            const QString fieldName = QLatin1String(field);
+            connect(b, &QCheckBox::clicked, this, [this, b, fieldName](bool checked) {
+                // Fields change only while an account is being added or edited.
+                if (m_accounts->isEditing())
+                    m_accounts->setField(fieldName, checked);
+                else
+                    b->setChecked(!checked);
+            });
+            grid->addWidget(b, r, c, 1, 2);
+            p.boxes.append({b, fieldName});
+        }
+        grid->setColumnStretch(1, 3);
+        grid->setColumnStretch(3, 2);
+        p.frame->setFixedHeight(qMax(AccountPanelHeight, p.frame->sizeHint().height()));
+        layout->insertWidget(layout->count() - 1, p.frame);
+        m_accountPanels.append(p);
+    }
+    // The grid scrolls up and down only: it is as wide as a panel needs.
+    if (!m_accountPanels.isEmpty()) {
+        m_acctGrid->setMinimumWidth(m_accountPanels.first().frame->minimumSizeHint().width() +
+                                    m_acctGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                                    2 * m_acctGrid->frameWidth());
+    }
+    styleAccountPanels();
+}
+
+TSetupForm::AccountPanel* TSetupForm::currentAccountPanel()
+{
+    if (!m_accounts)
+        return nullptr;
+    const bool inserting = m_accounts->state() == Dataset::State::Insert;
+    const int current = m_accounts->recNo();
+    for (AccountPanel& p : m_accountPanels) {
+        if (inserting ? p.row < 0 : (p.row >= 0 && p.row == current))
+            return &p;
+    }
+    return nullptr;
+}
+
+void TSetupForm::styleAccountPanels()
+{
+    AccountPanel* current = currentAccountPanel();
+    const bool editing = m_accounts && m_accounts->isEditing();
+    for (AccountPanel& p : m_accountPanels) {
+        QPalette pal = m_acctPanelsHost->palette();
+        if (&p == current)
+            pal.setColor(QPalette::Window, pal.color(QPalette::ToolTipBase));
+        p.frame->setPalette(pal);
+        for (const auto& [edit, field] : std::as_const(p.edits))
+            edit->setReadOnly(!(editing && &p == current));
+    }
+    if (current)
+        m_acctGrid->ensureWidgetVisible(current->frame, 0, 0);
+}
+
+void TSetupForm::setAccountBrowsing(bool browsing)
+{
+    const bool usable = m_accounts != nullptr;
+    m_btnAdd->setEnabled(usable && browsing);
+    m_btnDelete->setEnabled(usable && browsing);
+    m_btnEdit->setEnabled(usable && browsing);
+    m_btnOK->setEnabled(usable && !browsing);
+    m_btnCancel->setEnabled(usable && !browsing);
+}
+
+bool TSetupForm::MlAcctTblBeforePost(Dataset& accounts)
+{
+    AccountPanel* p = currentAccountPanel();
+    if (!p || !p->password->isModified())
+        return true;
+    const QString typed = p->password->text();
+    const QString problem = TKivoEncryption::passwordProblem(typed);
+    if (!problem.isEmpty()) {
+        accounts.setLastError(problem);
+        return false;
+    }
+    try {
+        accounts.setField(
+            QStringLiteral("PopPassword"),
+            TKivoEncryption::encipher(typed, TKivoEncryption::keyFrom(*m_ctx.settings)));
+    } catch (const CipherError& e) {
+        accounts.setLastError(e.text());
+        return false;
+    }
+    return true;
+}
+
+void TSetupForm::BtnAddClick()
+{
+    if (!m_accounts)
+        return;
+    setAccountBrowsing(false);
+    m_accounts->append();
+    if (AccountPanel* p = currentAccountPanel())
+        p->smtpServer->setFocus();
+}
+
+void TSetupForm::BtnEditClick()
+{
+    if (!m_accounts || !m_accounts->edit())
+        return;
+    setAccountBrowsing(false);
+    if (AccountPanel* p = currentAccountPanel())
+        p->smtpServer->setFocus();
+}
+
+void TSetupForm::BtnOKClick()
+{
+    if (!m_accounts)
+        return;
+    if (AccountPanel* p = currentAccountPanel(); p && p->password->isModified()) {
+        const QString problem = TKivoEncryption::passwordProblem(p->password->text());
+        if (!problem.isEmpty()) {
+            msg::show(this, msg::Kind::Warning, problem);
+            p->password->setFocus();
+            return;
+        }
+    }
+    if (!m_accounts->post()) {
+        msg::standardError(this, m_accounts->lastError());
+        return;
+    }
+    m_accounts->refresh();
+    setAccountBrowsing(true);
+}
+
+void TSetupForm::BtnCancelClick()
+{
+    if (!m_accounts)
+        return;
+    m_accounts->cancel();
+    m_accounts->refresh();
+    setAccountBrowsing(true);
+}
+
+void TSetupForm::BtnDeleteClick()
+{
+    if (!m_accounts || m_accounts->isEditing() || !m_accounts->hasCurrent())
+        return;
+    const Dataset& a = *m_accounts;
+    const QString text = QStringLiteral("Are you sure you want to delete\n") +
+                         a.text(QStringLiteral("SmtpServer")) + QStringLiteral("  ") +
+                         a.text(QStringLiteral("PopServer")) + QLatin1Char('\n') +
+                         a.text(QStringLiteral("SmtpUserName")) + QStringLiteral("   ") +
+                         a.text(QStringLiteral("PopUserName")) + QStringLiteral(" ?");
+    if (msg::show(this, msg::Kind::Confirmation, text, QMessageBox::Yes | QMessageBox::Cancel) !=
+        QMessageBox::Yes)
+        return;
+    if (!m_accounts->deleteRecord()) {
+        msg::standardError(this, m_accounts->lastError());
+        return;
+    }
+    m_accounts->refresh();
+}
+
+void TSetupForm::DBCtrlGrid1KeyDown(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Delete && m_accounts && !m_accounts->isEditing())
+        BtnDeleteClick();
+}
+
+bool TSetupForm::accountGridKey(QKeyEvent* event)
+{
+    if (!m_accounts)
+        return false;
+    if (event->key() == Qt::Key_Delete && !m_accounts->isEditing()) {
+        DBCtrlGrid1KeyDown(event);
+        return true;
+    }
+    // Keyboard users move between the accounts while browsing.
+    if (!m_accounts->isEditing() && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        if (event->key() == Qt::Key_Up)
+            m_accounts->prior();
+        else
+            m_accounts->next();
+        return true;
+    }
+    return false;
+}
+
+void TSetupForm::accountPanelClicked(int row)
+{
+    // A click on a panel, outside its controls, abandons a change and selects that account.
+    BtnCancelClick();
+    if (row >= 0)
+        m_accounts->moveTo(row);
+}
+
+// ---------------------------------------------------------------------------------------
 // Closing
 
 void TSetupForm::SetupOkBtnClick()
 {
     // A memo still being edited has not been left yet: keep what it shows.
     saveModifiedSpamMemos();
+    if (m_accounts && m_accounts->isEditing())
+        BtnCancelClick();
     if (!m_ctx.settings->post()) {
         msg::standardError(this, m_ctx.settings->lastError());
         return;
@@ -775,6 +1131,8 @@ void TSetupForm::SetupCancelBtnClick()
 void TSetupForm::reject()
 {
     m_ctx.settings->cancel();
+    if (m_accounts && m_accounts->isEditing())
+        BtnCancelClick();
     // The controls are read by other windows between uses: show the stored lines again.
     loadControls(false);
     TGradientForm::reject();

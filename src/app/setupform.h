@@ -12,17 +12,21 @@
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QLabel;
+class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
+class QStyle;
 class QTabWidget;
 class QTimer;
 
 namespace vumo
 {
 
+class Dataset;
 class Settings;
 
 // What the dialog needs from the rest of the program.
@@ -77,6 +81,14 @@ public:
     void setFilePicker(FilePicker picker) { m_filePicker = std::move(picker); }
     void setFolderPicker(FolderPicker picker) { m_folderPicker = std::move(picker); }
 
+    // The mail accounts shown on the Email tab. filterOff switches off any filter on the
+    // table; it runs each time the dialog is shown. Installs the table's before-post hook
+    // (the password is enciphered there) and keeps the count label up to date.
+    void attachAccounts(Dataset* accounts, std::function<void()> filterOff);
+    // Enciphers a password the user changed in the current account's panel; a password
+    // that cannot be stored stops the post.
+    bool MlAcctTblBeforePost(Dataset& accounts);
+
     void reject() override;
 
 Q_SIGNALS:
@@ -110,6 +122,29 @@ private:
     void pick(QLineEdit* field);
     QString folder(const QString& relative) const;
 
+    // One panel of the account grid: a stored account (row >= 0) or the one being added.
+    struct AccountPanel {
+        QFrame* frame = nullptr;
+        int row = -1;
+        QList<QPair<QLineEdit*, QString>> edits;
+        QLineEdit* smtpServer = nullptr;
+        QLineEdit* password = nullptr;
+        QList<QPair<QCheckBox*, QString>> boxes;
+    };
+    void rebuildAccountPanels();
+    void styleAccountPanels();
+    AccountPanel* currentAccountPanel();
+    void setAccountBrowsing(bool browsing);
+    bool accountGridKey(QKeyEvent* event);
+    void accountPanelClicked(int row);
+
+    void BtnAddClick();
+    void BtnDeleteClick();
+    void BtnEditClick();
+    void BtnOKClick();
+    void BtnCancelClick();
+    void DBCtrlGrid1KeyDown(QKeyEvent* event);
+
     void SetupOkBtnClick();
     void SetupCancelBtnClick();
     void CmBxBackupChange(int index);
@@ -138,6 +173,16 @@ private:
     // Email
     QLabel* m_acctCount = nullptr;
     QScrollArea* m_acctGrid = nullptr;
+    QWidget* m_acctPanelsHost = nullptr;
+    QPushButton* m_btnAdd = nullptr;
+    QPushButton* m_btnDelete = nullptr;
+    QPushButton* m_btnEdit = nullptr;
+    QPushButton* m_btnOK = nullptr;
+    QPushButton* m_btnCancel = nullptr;
+    Dataset* m_accounts = nullptr;
+    std::function<void()> m_accountFilterOff;
+    QList<AccountPanel> m_accountPanels;
+    QStyle* m_starStyle = nullptr;
     // Email -2
     QCheckBox* m_leaveOnServer = nullptr;
     QCheckBox* m_fullHeaders = nullptr;

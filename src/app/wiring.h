@@ -13,5 +13,6 @@ void wireContactNotes(TMnForm& form, TDataMod& dm);
 void wireWords(TMnForm& form, TDataMod& dm);
 void wireZip(TMnForm& form, TDataMod& dm);
 void wireCalendar(TMnForm& form, TDataMod& dm);
+void wireMail(TMnForm& form, TDataMod& dm);
 
 } // namespace vumo

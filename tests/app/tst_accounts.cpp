@@ -1,0 +1,322 @@
+// Mail accounts on the setup dialog's Email tab, driven through the program as it runs:
+// the editing buttons, the enciphered password, delete with its question, the count label
+// and the account filter.
+#include "app/datamod.h"
+#include "app/mnform.h"
+#include "app/setupform.h"
+#include "app/startup.h"
+#include "core/settings.h"
+#include "core/store.h"
+#include "mail/cipher.h"
+#include "messagerecorder.h"
+
+#include <memory>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vumo;
+
+class TstAccounts : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void addStoresEncipheredPassword();
+    void editKeepsOrRenewsPassword_data();
+    void editKeepsOrRenewsPassword();
+    void unstorablePasswordIsRefused_data();
+    void unstorablePasswordIsRefused();
+    void deleteAsksFirst_data();
+    void deleteAsksFirst();
+    void deleteKeyOnlyWhileBrowsing();
+    void clickOnGridCancels();
+    void showingSwitchesFilterOff();
+    void keyComesFromSettings();
+
+private:
+    void addAccount(const QString& smtp, const QString& smtpUser, const QString& pop,
+                    const QString& popUser, const QString& password);
+    QFrame* panel(int row) const;
+    QLineEdit* edit(int row, const char* name) const;
+    QPushButton* button(const char* name) const;
+    bool browsing() const;
+    void type(QLineEdit* e, const QString& text);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<VumoSession> m_session;
+    Dataset* m_accts = nullptr;
+    TSetupForm* m_setup = nullptr;
+};
+
+void TstAccounts::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    const QString folder = m_dir->path() + QLatin1Char('/');
+    Store::createFresh(folder + QLatin1String("Data"));
+    m_session = std::make_unique<VumoSession>(folder);
+    QVERIFY(m_session->start());
+    m_accts = m_session->dm->MlAcctTbl;
+    m_setup = m_session->setup;
+    m_setup->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_setup));
+}
+
+void TstAccounts::cleanup()
+{
+    m_session.reset();
+    m_dir.reset();
+}
+
+void TstAccounts::addAccount(const QString& smtp, const QString& smtpUser, const QString& pop,
+                             const QString& popUser, const QString& password)
+{
+    QSqlQuery q(m_session->dm->database());
+    q.prepare("INSERT INTO mailaccts (SmtpServer, SmtpUserName, PopServer, PopUserName, "
+              "PopPassword, DialUp, ReturnAddress) VALUES (?, ?, ?, ?, ?, 0, 0)");
+    for (const QString& v : {smtp, smtpUser, pop, popUser, password})
+        q.addBindValue(v);
+    QVERIFY(q.exec());
+    m_accts->refresh();
+}
+
+QFrame* TstAccounts::panel(int row) const
+{
+    const auto panels =
+        m_setup->findChild<QScrollArea*>("DBCtrlGrid1")->findChildren<QFrame*>("AcctPanel");
+    for (QFrame* p : panels) {
+        if (!p->isHidden() && p->property("row").toInt() == row)
+            return p;
+    }
+    return nullptr;
+}
+
+QLineEdit* TstAccounts::edit(int row, const char* name) const
+{
+    QFrame* p = panel(row);
+    return p ? p->findChild<QLineEdit*>(QLatin1String(name)) : nullptr;
+}
+
+QPushButton* TstAccounts::button(const char* name) const
+{
+    return m_setup->findChild<QPushButton*>(QLatin1String(name));
+}
+
+bool TstAccounts::browsing() const
+{
+    const bool on = button("BtnAdd")->isEnabled();
+    // The two button groups are always opposite.
+    for (const char* n : {"BtnDelete", "BtnEdit"})
+        if (button(n)->isEnabled() != on)
+            return false;
+    for (const char* n : {"BtnOK", "BtnCancel"})
+        if (button(n)->isEnabled() == on)
+            return false;
+    return on;
+}
+
+void TstAccounts::type(QLineEdit* e, const QString& text)
+{
+    QVERIFY(e);
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    // Key events carrying the text, so characters beyond ASCII are typed too.
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(e, &press);
+    }
+}
+
+void TstAccounts::addStoresEncipheredPassword()
+{
+    QVERIFY(browsing());
+    QCOMPARE(m_setup->findChild<QLabel*>("LblAcctCount")->text(), QStringLiteral("0"));
+    QTest::mouseClick(button("BtnAdd"), Qt::LeftButton);
+    QVERIFY(!browsing());
+    QVERIFY(panel(-1));
+    type(edit(-1, "DBEdSmtpServer"), "smtp.example.org");
+    type(edit(-1, "DBEdSmtpUserName"), "jane");
+    type(edit(-1, "DBEdPopServer"), "pop.example.org");
+    type(edit(-1, "DBEdPopUserName"), "jdoe");
+    type(edit(-1, "DBEdPopPassword"), "s3cret");
+    QCOMPARE(edit(-1, "DBEdPopPassword")->displayText(), QStringLiteral("******"));
+    panel(-1)->findChild<QCheckBox*>("DBCkBxDialUp")->click();
+    QTest::mouseClick(button("BtnOK"), Qt::LeftButton);
+
+    QVERIFY(browsing());
+    QCOMPARE(m_accts->recordCount(), 1);
+    m_accts->first();
+    QCOMPARE(m_accts->text("SmtpServer"), QStringLiteral("smtp.example.org"));
+    QCOMPARE(m_accts->text("PopUserName"), QStringLiteral("jdoe"));
+    QVERIFY(m_accts->field("DialUp").toBool());
+    QVERIFY(!m_accts->field("ReturnAddress").toBool());
+    const QString stored = m_accts->text("PopPassword");
+    QCOMPARE(stored.size(), 2 + 2 * 6);
+    QCOMPARE(TKivoEncryption::decipher(stored, "0817"), QStringLiteral("s3cret"));
+    QCOMPARE(m_setup->findChild<QLabel*>("LblAcctCount")->text(), QStringLiteral("1"));
+    // Browsing again: the panel's fields take no typing.
+    QVERIFY(edit(0, "DBEdSmtpServer")->isReadOnly());
+}
+
+void TstAccounts::editKeepsOrRenewsPassword_data()
+{
+    QTest::addColumn<QString>("newPassword"); // empty: the password is not touched
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("server only") << ""
+                                 << "old1";
+    QTest::newRow("new password") << "new2pass"
+                                  << "new2pass";
+}
+
+void TstAccounts::editKeepsOrRenewsPassword()
+{
+    QFETCH(QString, newPassword);
+    QFETCH(QString, expected);
+    const QString oldStored = TKivoEncryption::encipher("old1", "0817");
+    addAccount("smtp.a", "u", "pop.a", "p", oldStored);
+    QTest::mouseClick(button("BtnEdit"), Qt::LeftButton);
+    QVERIFY(!browsing());
+    QCOMPARE(QApplication::focusWidget(), edit(0, "DBEdSmtpServer"));
+    type(edit(0, "DBEdSmtpServer"), "smtp.b");
+    if (!newPassword.isEmpty())
+        type(edit(0, "DBEdPopPassword"), newPassword);
+    QTest::mouseClick(button("BtnOK"), Qt::LeftButton);
+    QVERIFY(browsing());
+    m_accts->first();
+    QCOMPARE(m_accts->text("SmtpServer"), QStringLiteral("smtp.b"));
+    const QString stored = m_accts->text("PopPassword");
+    if (newPassword.isEmpty())
+        QCOMPARE(stored, oldStored);
+    QCOMPARE(TKivoEncryption::decipher(stored, "0817"), expected);
+}
+
+void TstAccounts::unstorablePasswordIsRefused_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("nine characters") << "123456789";
+    QTest::newRow("outside Latin-1") << QStringLiteral("pa€s");
+}
+
+void TstAccounts::unstorablePasswordIsRefused()
+{
+    QFETCH(QString, password);
+    test::MessageRecorder boxes;
+    QTest::mouseClick(button("BtnAdd"), Qt::LeftButton);
+    type(edit(-1, "DBEdPopServer"), "pop.x");
+    type(edit(-1, "DBEdPopPassword"), password);
+    QTest::mouseClick(button("BtnOK"), Qt::LeftButton);
+    QCOMPARE(boxes.boxes().size(), 1);
+    QVERIFY(boxes.texts().first().contains("POP Password"));
+    QVERIFY(!browsing());
+    QVERIFY(m_accts->isEditing());
+    QCOMPARE(m_accts->recordCount(), 0);
+    // The record still posts after the password is mended.
+    type(edit(-1, "DBEdPopPassword"), "short");
+    QTest::mouseClick(button("BtnOK"), Qt::LeftButton);
+    QCOMPARE(m_accts->recordCount(), 1);
+    QVERIFY(browsing());
+}
+
+void TstAccounts::deleteAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("left");
+    QTest::newRow("Yes") << int(QMessageBox::Yes) << 1;
+    QTest::newRow("Cancel") << int(QMessageBox::Cancel) << 2;
+}
+
+void TstAccounts::deleteAsksFirst()
+{
+    QFETCH(int, answer);
+    QFETCH(int, left);
+    addAccount("smtp.one", "su1", "pop.one", "pu1", "");
+    addAccount("smtp.two", "su2", "pop.two", "pu2", "");
+    m_accts->last();
+    test::MessageRecorder boxes{QMessageBox::StandardButton(answer)};
+    QTest::mouseClick(button("BtnDelete"), Qt::LeftButton);
+    QCOMPARE(boxes.texts(), QStringList{"Are you sure you want to delete\nsmtp.two  pop.two\n"
+                                        "su2   pu2 ?"});
+    QCOMPARE(boxes.boxes().first().kind, msg::Kind::Confirmation);
+    QCOMPARE(m_accts->recordCount(), left);
+    // The label follows deletes (the rows above went in behind the dialog's back).
+    if (answer == QMessageBox::Yes)
+        QCOMPARE(m_setup->findChild<QLabel*>("LblAcctCount")->text(), QString::number(left));
+    m_accts->first();
+    QCOMPARE(m_accts->text("SmtpServer"), QStringLiteral("smtp.one"));
+}
+
+void TstAccounts::deleteKeyOnlyWhileBrowsing()
+{
+    addAccount("smtp.one", "su1", "pop.one", "pu1", "");
+    test::MessageRecorder boxes(QMessageBox::Yes);
+    QTest::mouseClick(button("BtnEdit"), Qt::LeftButton);
+    QTest::keyClick(edit(0, "DBEdSmtpServer"), Qt::Key_Delete);
+    QVERIFY(boxes.boxes().isEmpty());
+    QCOMPARE(m_accts->recordCount(), 1);
+    QTest::mouseClick(button("BtnCancel"), Qt::LeftButton);
+    QVERIFY(browsing());
+    QTest::keyClick(m_setup->findChild<QScrollArea*>("DBCtrlGrid1"), Qt::Key_Delete);
+    QCOMPARE(boxes.boxes().size(), 1);
+    QCOMPARE(m_accts->recordCount(), 0);
+}
+
+void TstAccounts::clickOnGridCancels()
+{
+    addAccount("smtp.one", "su1", "pop.one", "pu1", "");
+    QTest::mouseClick(button("BtnEdit"), Qt::LeftButton);
+    type(edit(0, "DBEdSmtpServer"), "changed");
+    // A click inside an edit is editing, not a cancel.
+    QTest::mouseClick(edit(0, "DBEdPopServer"), Qt::LeftButton);
+    QVERIFY(m_accts->isEditing());
+    QTest::mouseClick(panel(0), Qt::LeftButton, {}, QPoint(2, 2));
+    QVERIFY(browsing());
+    QVERIFY(!m_accts->isEditing());
+    m_accts->first();
+    QCOMPARE(m_accts->text("SmtpServer"), QStringLiteral("smtp.one"));
+    QCOMPARE(edit(0, "DBEdSmtpServer")->text(), QStringLiteral("smtp.one"));
+}
+
+void TstAccounts::showingSwitchesFilterOff()
+{
+    addAccount("smtp.one", "su1", "", "", "");
+    addAccount("", "", "pop.two", "pu2", "");
+    addAccount("smtp.three", "su3", "pop.three", "pu3", "");
+    m_setup->hide();
+    m_session->dm->setAccountFilter(TDataMod::AccountFilter::CanReceive);
+    QCOMPARE(m_accts->recordCount(), 2);
+    m_setup->show();
+    QVERIFY(!m_accts->filtered());
+    QCOMPARE(m_accts->recordCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        QVERIFY(panel(row));
+        QVERIFY(panel(row)->height() >= 78);
+    }
+    QCOMPARE(edit(1, "DBEdPopServer")->text(), QStringLiteral("pop.two"));
+    // Three panels fit the grid at once.
+    auto* grid = m_setup->findChild<QScrollArea*>("DBCtrlGrid1");
+    QVERIFY(grid->viewport()->height() >= 3 * 78);
+}
+
+void TstAccounts::keyComesFromSettings()
+{
+    m_session->dm->settings()->setLine(TKivoEncryption::KeyLine, "4711");
+    QTest::mouseClick(button("BtnAdd"), Qt::LeftButton);
+    type(edit(-1, "DBEdPopPassword"), "pw");
+    QTest::mouseClick(button("BtnOK"), Qt::LeftButton);
+    m_accts->first();
+    const QString stored = m_accts->text("PopPassword");
+    QCOMPARE(TKivoEncryption::decipher(stored, "4711"), QStringLiteral("pw"));
+    QVERIFY(TKivoEncryption::decipher(stored, "0817") != QStringLiteral("pw"));
+}
+
+QTEST_MAIN(TstAccounts)
+#include "tst_accounts.moc"
