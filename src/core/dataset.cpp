@@ -1,9 +1,12 @@
 #include "core/dataset.h"
 
 #include <QDate>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTime>
+
+#include <sqlite3.h>
 
 namespace vumo
 {
@@ -54,6 +57,35 @@ SqlCondition positional(const QString& sql, const QHash<QString, QVariant>& para
         }
     }
     return out;
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant v = db.driver() ? db.driver()->handle() : QVariant();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3* const*>(v.data());
+    return nullptr;
+}
+
+bool bindSqlite(sqlite3_stmt* st, int index, const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return sqlite3_bind_null(st, index) == SQLITE_OK;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        return sqlite3_bind_int64(st, index, v.toLongLong()) == SQLITE_OK;
+    case QMetaType::Double:
+        return sqlite3_bind_double(st, index, v.toDouble()) == SQLITE_OK;
+    default: {
+        const QByteArray b = v.toString().toUtf8();
+        return sqlite3_bind_text(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT) ==
+               SQLITE_OK;
+    }
+    }
 }
 
 bool bindAll(QSqlQuery& q, const QVariantList& params)
@@ -283,6 +315,25 @@ void Dataset::ensureLoaded() const
     if (!w.isEmpty())
         sql += QLatin1String(" WHERE ") + w.sql;
     sql += QLatin1String(" ORDER BY ") + orderClause();
+    // A table of 100,000 records is read here when a grid first shows it: step through
+    // SQLite directly, which costs a fraction of a query object's per-row work.
+    if (sqlite3* h = sqliteHandle(m_db)) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, nullptr) == SQLITE_OK) {
+            bool bound = true;
+            for (int i = 0; i < int(w.params.size()) && bound; ++i)
+                bound = bindSqlite(st, i + 1, w.params[i]);
+            int rc = SQLITE_DONE;
+            while (bound && (rc = sqlite3_step(st)) == SQLITE_ROW)
+                m_rowids.push_back(sqlite3_column_int64(st, 0));
+            if (!bound || rc != SQLITE_DONE)
+                const_cast<Dataset*>(this)->m_error = QString::fromUtf8(sqlite3_errmsg(h));
+            sqlite3_finalize(st);
+            return;
+        }
+        sqlite3_finalize(st);
+    }
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
     q.prepare(sql);
