@@ -123,6 +123,7 @@ void TMnForm::attach(TDataMod* dm, TSetupForm* setup)
     wireWords(*this, *dm);
     wireZip(*this, *dm);
     wireCalendar(*this, *dm);
+    wireUtilities(*this, *dm);
     wireMail(*this, *dm);
     dm->TrayIcon->setIcon(programIcon());
     // Without a notification area the window keeps its task-bar entry and the program

@@ -3,7 +3,8 @@
 // main window.
 #pragma once
 
-namespace vumo {
+namespace vumo
+{
 
 class TMnForm;
 class TDataMod;
@@ -13,6 +14,7 @@ void wireContactNotes(TMnForm& form, TDataMod& dm);
 void wireWords(TMnForm& form, TDataMod& dm);
 void wireZip(TMnForm& form, TDataMod& dm);
 void wireCalendar(TMnForm& form, TDataMod& dm);
+void wireUtilities(TMnForm& form, TDataMod& dm);
 void wireMail(TMnForm& form, TDataMod& dm);
 
 } // namespace vumo

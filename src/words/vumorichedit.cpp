@@ -4,14 +4,18 @@
 #include "words/textcodec.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+
+#include <memory>
 
 namespace vumo
 {
@@ -76,7 +80,15 @@ void printWithMargins(const QTextDocument* doc, QPrinter* printer, const TMargin
         QMarginsF(least.left() + inch(m->leftTwips()), least.top() + inch(m->topTwips()),
                   least.right() + inch(m->rightTwips()), least.bottom() + inch(m->bottomTwips())),
         unit);
-    doc->print(printer);
+    // A copy laid out on a page of the printable size, with no margin of its own: without
+    // a page size QTextDocument::print adds a 2 cm margin of its own to ours.
+    std::unique_ptr<QTextDocument> copy(doc->clone());
+    const QRectF page = printer->pageLayout().paintRect(QPageLayout::Point);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
+    copy->setPageSize(page.size() * dpi / 72.0);
+    copy->setDocumentMargin(0);
+    copy->print(printer);
 }
 
 TvumoRichEdit::TvumoRichEdit(QWidget* parent) : QTextEdit(parent), m_margins(new TMargin(this))

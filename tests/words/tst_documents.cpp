@@ -462,8 +462,10 @@ void TestDocuments::printsInsideOneInchMargins()
     const QRegularExpression word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"");
     const auto m = word.match(html);
     QVERIFY(m.hasMatch());
-    QVERIFY2(m.captured(1).toDouble() >= 71.5, qPrintable(m.captured(1)));
-    QVERIFY2(m.captured(2).toDouble() >= 71.5, qPrintable(m.captured(2)));
+    // One inch (72 pt) in from the page's edges, and no more.
+    const double x = m.captured(1).toDouble(), y = m.captured(2).toDouble();
+    QVERIFY2(x >= 71.5 && x < 80, qPrintable(m.captured(1)));
+    QVERIFY2(y >= 71.5 && y < 80, qPrintable(m.captured(2)));
 }
 
 void TestDocuments::marginUnits()
