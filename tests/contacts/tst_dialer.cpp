@@ -8,10 +8,12 @@
 #include "core/messages.h"
 #include "core/store.h"
 
+#include "ptyfixture.h"
 #include <fcntl.h>
 #include <memory>
 #include <pty.h>
 #include <QComboBox>
+
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -24,38 +26,7 @@ using namespace vumo;
 namespace
 {
 
-// A pseudo-terminal: the dialer opens the slave side, the test reads the master side.
-struct Pty {
-    int master = -1;
-    QString slave;
-    Pty()
-    {
-        int s = -1;
-        char name[256] = {};
-        if (openpty(&master, &s, name, nullptr, nullptr) != 0)
-            return;
-        slave = QString::fromLocal8Bit(name);
-        ::close(s);
-        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    }
-    ~Pty() { closeMaster(); }
-    void closeMaster()
-    {
-        if (master >= 0)
-            ::close(master);
-        master = -1;
-    }
-    // Whatever arrived since the last read.
-    QByteArray read() const
-    {
-        QByteArray out;
-        char buf[256];
-        ssize_t n;
-        while (master >= 0 && (n = ::read(master, buf, sizeof buf)) > 0)
-            out.append(buf, n);
-        return out;
-    }
-};
+using test::Pty;
 
 struct Box {
     msg::Kind kind;

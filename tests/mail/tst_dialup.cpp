@@ -9,6 +9,7 @@
 #include "mail/selectrasform.h"
 #include "messagerecorder.h"
 
+#include "ptyfixture.h"
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -32,25 +34,7 @@ using namespace vumo;
 namespace
 {
 
-// A pseudo-terminal standing in for the modem port COM1.
-struct Pty {
-    int master = -1;
-    QString slave;
-    Pty()
-    {
-        int s = -1;
-        char name[256] = {};
-        if (openpty(&master, &s, name, nullptr, nullptr) != 0)
-            return;
-        slave = QString::fromLocal8Bit(name);
-        ::close(s);
-    }
-    ~Pty()
-    {
-        if (master >= 0)
-            ::close(master);
-    }
-};
+using test::Pty;
 
 // Answers the entry choice when it opens: picks a row and presses a button.
 void answerChoice(int row, const char* buttonName, QStringList* seen = nullptr,
