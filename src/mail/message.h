@@ -1,0 +1,81 @@
+// One Internet mail message: what the mail store files, the viewer shows and the
+// transfer clients send. Parsing and MIME encoding are GMime's; the header block is
+// written in this program's own order and form.
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+namespace vumo
+{
+
+struct MailAddress {
+    QString name;    // display name, decoded; may be empty
+    QString address; // local@domain
+    bool operator==(const MailAddress&) const = default;
+};
+
+struct MailAttachment {
+    QString fileName;    // as received (may hold a path or ".."; never trusted on disk)
+    QString contentType; // "application/octet-stream" when unknown
+    QByteArray data;     // decoded content
+    bool operator==(const MailAttachment&) const = default;
+};
+
+class TmsMessage
+{
+public:
+    enum class Priority { Normal, High, Low };
+    enum class Encoding { Mime, UU };
+
+    // Empties every field; content type back to "text/plain".
+    void clear();
+
+    MailAddress from;
+    QList<MailAddress> to, cc, bcc;
+    QString subject;       // decoded
+    QString date;          // the text of the Date header, as it stands
+    bool returnReceipt = false;
+    Priority priority = Priority::Normal;
+    // Every other header, in order, name and decoded value, except those the encoder
+    // writes itself (From, To, CC, BCC, Return-Receipt-To, X-Priority, Subject,
+    // Mime-Version, Content-Type, X-Encoding, Content-Transfer-Encoding, Date is kept here).
+    QList<QPair<QByteArray, QString>> extraHeaders;
+    QStringList body; // the text body, one entry per line, decoded to Unicode
+    QList<MailAttachment> attachments;
+    QString contentType = QStringLiteral("text/plain");
+    Encoding encoding = Encoding::Mime;
+    int Tag = 0; // 1 while "Get email" runs
+
+    // Reads a whole message (RFC 822 text). Anything that is not mail still gives a
+    // message holding what could be read; never throws.
+    void loadFromBytes(const QByteArray& text);
+    // False (and error set) only when the file cannot be read.
+    bool loadFromFile(const QString& path, QString* error = nullptr);
+
+    // The message text with our header block; withBcc false leaves out the BCC lines
+    // (the text handed to an SMTP server).
+    QByteArray toBytes(bool withBcc = true) const;
+    // Writes the text to a temporary file beside path, syncs it and renames it into place.
+    bool saveToFile(const QString& path, QString* error = nullptr) const;
+
+    // Every header line of the last loaded or written text, unfolded, as stored
+    // ("Show Full Headers").
+    QStringList headerLines() const;
+    // The Date header parsed; invalid when missing or unreadable.
+    QDateTime dateTime() const;
+    // A value for the Date header: RFC 5322 form of the given local time.
+    static QString formatDate(const QDateTime& when);
+
+private:
+    QStringList m_headerLines;
+};
+
+// "jm" + the number with at least six digits: 7 -> "jm000007", 1000000 -> "jm1000000".
+QString mailFileName(qint64 recordNum);
+
+} // namespace vumo
