@@ -6,7 +6,7 @@ pkgs=(
     qt6-base-dev libqt6sql6-sqlite qt6-serialport-dev libsqlite3-dev libgl1-mesa-dev
     libxkbcommon-dev xvfb xauth fonts-dejavu-core poppler-utils
     libzip-dev zip unzip fonts-liberation
-    libgmime-3.0-dev dovecot-pop3d python3-aiosmtpd openssl
+    libgmime-3.0-dev dovecot-pop3d python3-aiosmtpd openssl fetchmail
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/timers.h"
 #include "mail/cipher.h"
+#include "mail/mailaccount.h"
 
 #include <array>
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -27,6 +29,7 @@
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <tuple>
@@ -71,6 +74,9 @@ enum Line {
 
 // Height of one account panel; the grid shows three.
 constexpr int AccountPanelHeight = 78;
+
+// What new accounts start with: servers now want TLS and a login for sending.
+constexpr MailSecurity NewAccountSecurity = MailSecurity::StartTls;
 
 // Password edits show "*" for each character, whatever the platform style draws.
 class StarPasswordStyle : public QProxyStyle
@@ -314,6 +320,8 @@ void TSetupForm::buildUserTab(QWidget* page)
     wl->addWidget(label(QStringLiteral("Language"), m_language), 2, 0);
     wl->addWidget(m_language, 2, 1);
     wl->setColumnStretch(1, 1);
+    // A group taller than its rows keeps them together at the top.
+    wl->setRowStretch(3, 1);
 
     grid->addWidget(address, 0, 0);
     grid->addWidget(fax, 0, 1);
@@ -379,6 +387,89 @@ void TSetupForm::buildEmailTab(QWidget* page)
     m_acctGrid->setWidget(m_acctPanelsHost);
     m_acctGrid->setMinimumHeight(3 * AccountPanelHeight + 2 * m_acctGrid->frameWidth());
     vl->addWidget(m_acctGrid, 1);
+    vl->addWidget(buildConnectionBox());
+}
+
+QGroupBox* TSetupForm::buildConnectionBox()
+{
+    m_conn.group = new QGroupBox(QStringLiteral(" Connection of the selected account "));
+    m_conn.group->setObjectName(QStringLiteral("GrpBxConnection"));
+    auto* grid = new QGridLayout(m_conn.group);
+    grid->setVerticalSpacing(3);
+
+    auto securityList = [](const char* name, const QString& middle) {
+        auto* box = new QComboBox;
+        box->setObjectName(QLatin1String(name));
+        box->addItems({QStringLiteral("Plain"), middle, QStringLiteral("TLS")});
+        return box;
+    };
+    auto portEdit = [](const char* name) {
+        auto* spin = new QSpinBox;
+        spin->setObjectName(QLatin1String(name));
+        spin->setRange(1, 65535);
+        spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        spin->setAlignment(Qt::AlignRight);
+        return spin;
+    };
+    m_conn.popSecurity = securityList("DBCmBxPopSecurity", QStringLiteral("STLS"));
+    m_conn.popPort = portEdit("DBSpEdPopPort");
+    m_conn.smtpSecurity = securityList("DBCmBxSmtpSecurity", QStringLiteral("STARTTLS"));
+    m_conn.smtpPort = portEdit("DBSpEdSmtpPort");
+    grid->addWidget(label(QStringLiteral("POP Security"), m_conn.popSecurity), 0, 0);
+    grid->addWidget(m_conn.popSecurity, 0, 1);
+    grid->addWidget(label(QStringLiteral("Port"), m_conn.popPort), 0, 2, Qt::AlignRight);
+    grid->addWidget(m_conn.popPort, 0, 3);
+    grid->addWidget(label(QStringLiteral("SMTP Security"), m_conn.smtpSecurity), 0, 4);
+    grid->addWidget(m_conn.smtpSecurity, 0, 5);
+    grid->addWidget(label(QStringLiteral("Port"), m_conn.smtpPort), 0, 6, Qt::AlignRight);
+    grid->addWidget(m_conn.smtpPort, 0, 7);
+
+    m_conn.smtpLogin = checkBox("DBCkBxSmtpLogin", QStringLiteral("SMTP Login"));
+    m_conn.smtpPassword = new QLineEdit;
+    m_conn.smtpPassword->setObjectName(QStringLiteral("DBEdSmtpPassword"));
+    m_conn.smtpPassword->setEchoMode(QLineEdit::Password);
+    m_conn.smtpPassword->setStyle(starStyle());
+    // The field holds the enciphered form; the edit takes what fits in it.
+    m_conn.smtpPassword->setMaxLength(MailAccount::MaxSmtpPasswordLength);
+    grid->addWidget(m_conn.smtpLogin, 1, 0, 1, 2);
+    grid->addWidget(label(QStringLiteral("SMTP Password"), m_conn.smtpPassword), 1, 2, 1, 3,
+                    Qt::AlignRight);
+    grid->addWidget(m_conn.smtpPassword, 1, 5, 1, 3);
+
+    m_conn.caFile = new QLineEdit;
+    m_conn.caFile->setObjectName(QStringLiteral("DBEdCaFile"));
+    m_conn.caFile->setPlaceholderText(QStringLiteral("the system's certificates only"));
+    if (const TableDef* t = Schema::find(QStringLiteral("mailaccts")))
+        if (const FieldDef* f = t->field(QStringLiteral("CaFile")))
+            m_conn.caFile->setMaxLength(f->size);
+    m_conn.caFileBrowse = new QPushButton(QStringLiteral("Browse..."));
+    m_conn.caFileBrowse->setObjectName(QStringLiteral("BtnCaFile"));
+    m_conn.caFileBrowse->setAccessibleName(QStringLiteral("Choose the CA File"));
+    m_conn.caFileBrowse->setAutoDefault(false);
+    auto* caRow = new QHBoxLayout;
+    caRow->addWidget(m_conn.caFile, 1);
+    caRow->addWidget(m_conn.caFileBrowse);
+    grid->addWidget(label(QStringLiteral("CA File"), m_conn.caFile), 2, 0);
+    grid->addLayout(caRow, 2, 1, 1, 7);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(5, 1);
+
+    connect(m_conn.popSecurity, &QComboBox::currentIndexChanged, this,
+            [this](int index) { connectionSecurityChanged(true, index); });
+    connect(m_conn.smtpSecurity, &QComboBox::currentIndexChanged, this,
+            [this](int index) { connectionSecurityChanged(false, index); });
+    connect(m_conn.popPort, &QSpinBox::valueChanged, this,
+            [this](int port) { connectionPortChanged(true, port); });
+    connect(m_conn.smtpPort, &QSpinBox::valueChanged, this,
+            [this](int port) { connectionPortChanged(false, port); });
+    connect(m_conn.smtpLogin, &QCheckBox::clicked, this, &TSetupForm::CkBxSmtpLoginClick);
+    connect(m_conn.caFile, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (m_accounts && m_accounts->isEditing())
+            m_accounts->setField(QStringLiteral("CaFile"), text);
+    });
+    connect(m_conn.caFileBrowse, &QPushButton::clicked, this, &TSetupForm::BtnCaFileClick);
+    loadConnection(true);
+    return m_conn.group;
 }
 
 void TSetupForm::buildEmail2Tab(QWidget* page)
@@ -736,6 +827,12 @@ void TSetupForm::saveModifiedSpamMemos()
 
 bool TSetupForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_acctPanelsHost && event->type() == QEvent::Resize) {
+        // The grid grew for a panel being added: bring the current account into view.
+        if (AccountPanel* p = currentAccountPanel())
+            m_acctGrid->ensureWidgetVisible(p->frame, 0, 0);
+        return false;
+    }
     if (watched->property("acctGrid").toBool()) {
         if (event->type() == QEvent::KeyPress)
             return accountGridKey(static_cast<QKeyEvent*>(event));
@@ -824,11 +921,137 @@ void TSetupForm::attachAccounts(Dataset* accounts, std::function<void()> filterO
     connect(accounts, &Dataset::modelReset, this, &TSetupForm::rebuildAccountPanels);
     connect(accounts, &Dataset::stateChanged, this, &TSetupForm::rebuildAccountPanels);
     connect(accounts, &Dataset::currentChanged, this, &TSetupForm::styleAccountPanels);
+    connect(accounts, &Dataset::currentChanged, this, [this] { loadConnection(false); });
+    connect(accounts, &Dataset::stateChanged, this, [this] { loadConnection(false); });
+    // Values read again from the store: show them, unless they are being changed.
+    connect(accounts, &Dataset::modelReset, this,
+            [this] { loadConnection(m_accounts && !m_accounts->isEditing()); });
     if (m_accountFilterOff)
         m_accountFilterOff();
     setAccountBrowsing(!accounts->isEditing());
     rebuildAccountPanels();
     updateAccountCount();
+    loadConnection(true);
+}
+
+QStyle* TSetupForm::starStyle()
+{
+    if (!m_starStyle) {
+        m_starStyle = new StarPasswordStyle;
+        m_starStyle->setParent(this);
+    }
+    return m_starStyle;
+}
+
+void TSetupForm::loadConnection(bool force)
+{
+    const bool editing = m_accounts && m_accounts->isEditing();
+    const bool hasRecord = m_accounts && (editing || m_accounts->hasCurrent());
+    const QString shown = hasRecord ? QStringLiteral("%1/%2")
+                                          .arg(int(m_accounts->state()))
+                                          .arg(m_accounts->state() == Dataset::State::Insert
+                                                   ? -1
+                                                   : m_accounts->currentRowId())
+                                    : QString();
+    if (!force && shown == m_connShown)
+        return;
+    m_connShown = shown;
+    QScopedValueRollback<bool> loading(m_loadingConnection, true);
+    auto number = [this](const char* field) {
+        return m_accounts->field(QLatin1String(field)).toInt();
+    };
+    auto showPort = [hasRecord](QSpinBox* spin, int port) {
+        // Without an account the port shows blank rather than a number of no one's.
+        spin->setMinimum(hasRecord ? 1 : 0);
+        spin->setSpecialValueText(hasRecord ? QString() : QStringLiteral(" "));
+        spin->setValue(port);
+    };
+    if (hasRecord) {
+        const MailSecurity pop = MailAccount::securityFrom(number("PopSecurity"));
+        const MailSecurity smtp = MailAccount::securityFrom(number("SmtpSecurity"));
+        m_conn.popSecurity->setCurrentIndex(MailAccount::storedSecurity(pop));
+        m_conn.smtpSecurity->setCurrentIndex(MailAccount::storedSecurity(smtp));
+        // A port of 0 stands for the usual one: show that.
+        const int popPort = number("PopPort");
+        const int smtpPort = number("SmtpPort");
+        showPort(m_conn.popPort, popPort > 0 ? popPort : MailAccount::usualPopPort(pop));
+        showPort(m_conn.smtpPort, smtpPort > 0 ? smtpPort : MailAccount::usualSmtpPort(smtp));
+        m_conn.smtpLogin->setChecked(m_accounts->field(QStringLiteral("SmtpLogin")).toBool());
+        m_conn.caFile->setText(m_accounts->text(QStringLiteral("CaFile")));
+        m_conn.caFile->setCursorPosition(0);
+    } else {
+        m_conn.popSecurity->setCurrentIndex(-1);
+        m_conn.smtpSecurity->setCurrentIndex(-1);
+        showPort(m_conn.popPort, 0);
+        showPort(m_conn.smtpPort, 0);
+        m_conn.smtpLogin->setChecked(false);
+        m_conn.caFile->clear();
+    }
+    // The edit never holds the stored form: it takes a new password or stays empty, and
+    // only a typed change (even to empty) replaces what is stored.
+    m_conn.smtpPassword->clear();
+    const bool stored = hasRecord && !m_accounts->text(QStringLiteral("SmtpPassword")).isEmpty();
+    m_conn.smtpPassword->setPlaceholderText(stored ? QStringLiteral("(stored)") : QString());
+    setConnectionEnabled();
+}
+
+void TSetupForm::setConnectionEnabled()
+{
+    // Like the panels: choices change only while an account is being added or edited.
+    const bool editing = m_accounts && m_accounts->isEditing();
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_conn.popSecurity, m_conn.popPort, m_conn.smtpSecurity, m_conn.smtpPort,
+             m_conn.smtpLogin, m_conn.caFile, m_conn.caFileBrowse})
+        w->setEnabled(editing);
+    m_conn.smtpPassword->setEnabled(editing && m_conn.smtpLogin->isChecked());
+}
+
+void TSetupForm::connectionSecurityChanged(bool pop, int index)
+{
+    if (m_loadingConnection || index < 0 || !m_accounts || !m_accounts->isEditing())
+        return;
+    const QString field = pop ? QStringLiteral("PopSecurity") : QStringLiteral("SmtpSecurity");
+    const MailSecurity before = MailAccount::securityFrom(m_accounts->field(field).toInt());
+    const MailSecurity after = MailAccount::securityFrom(index);
+    m_accounts->setField(field, MailAccount::storedSecurity(after));
+    // A port still on the usual one for the old choice follows to the new choice's; a
+    // port of the user's own stays.
+    QSpinBox* port = pop ? m_conn.popPort : m_conn.smtpPort;
+    const auto usual = pop ? &MailAccount::usualPopPort : &MailAccount::usualSmtpPort;
+    if (port->value() == usual(before))
+        port->setValue(usual(after));
+}
+
+void TSetupForm::connectionPortChanged(bool pop, int port)
+{
+    if (m_loadingConnection || !m_accounts || !m_accounts->isEditing())
+        return;
+    m_accounts->setField(pop ? QStringLiteral("PopPort") : QStringLiteral("SmtpPort"), port);
+}
+
+void TSetupForm::CkBxSmtpLoginClick(bool checked)
+{
+    if (!m_accounts || !m_accounts->isEditing())
+        return;
+    m_accounts->setField(QStringLiteral("SmtpLogin"), checked);
+    setConnectionEnabled();
+}
+
+void TSetupForm::BtnCaFileClick()
+{
+    if (!m_accounts || !m_accounts->isEditing())
+        return;
+    const QString current = m_conn.caFile->text();
+    const QString start = current.isEmpty() ? QDir::homePath() : QFileInfo(current).path();
+    const QString chosen =
+        m_filePicker(this, QStringLiteral("Select CA Certificate File"), start,
+                     QStringLiteral("Certificates (*.pem *.crt *.cer);;All files (*)"));
+    // Cancel keeps the file chosen before; the field is emptied by hand.
+    if (chosen.isEmpty())
+        return;
+    m_conn.caFile->setText(chosen);
+    m_conn.caFile->setCursorPosition(0);
+    m_accounts->setField(QStringLiteral("CaFile"), chosen);
 }
 
 void TSetupForm::rebuildAccountPanels()
@@ -891,11 +1114,7 @@ void TSetupForm::rebuildAccountPanels()
             grid->addWidget(label(QLatin1String(caption), e), r, c);
             grid->addWidget(e, r, c + 1);
             if (fieldName == QLatin1String("PopPassword")) {
-                if (!m_starStyle) {
-                    m_starStyle = new StarPasswordStyle;
-                    m_starStyle->setParent(this);
-                }
-                e->setStyle(m_starStyle);
+                e->setStyle(starStyle());
                 e->setEchoMode(QLineEdit::Password);
                 p.password = e;
             } else {
@@ -970,8 +1189,10 @@ void TSetupForm::styleAccountPanels()
         for (const auto& [edit, field] : std::as_const(p.edits))
             edit->setReadOnly(!(editing && &p == current));
     }
-    if (current)
-        m_acctGrid->ensureWidgetVisible(current->frame, 0, 0);
+    if (!current)
+        return;
+    // A panel just added has its place only once the grid has grown: see eventFilter.
+    m_acctGrid->ensureWidgetVisible(current->frame, 0, 0);
 }
 
 void TSetupForm::setAccountBrowsing(bool browsing)
@@ -986,19 +1207,33 @@ void TSetupForm::setAccountBrowsing(bool browsing)
 
 bool TSetupForm::MlAcctTblBeforePost(Dataset& accounts)
 {
+    // Each password is enciphered only when typed: an unchanged one keeps its stored form.
+    struct Typed {
+        QLineEdit* edit;
+        const char* field;
+        QString (*problem)(const QString&);
+    };
     AccountPanel* p = currentAccountPanel();
-    if (!p || !p->password->isModified())
-        return true;
-    const QString typed = p->password->text();
-    const QString problem = TKivoEncryption::passwordProblem(typed);
-    if (!problem.isEmpty()) {
-        accounts.setLastError(problem);
-        return false;
+    const std::array<Typed, 2> typed{{
+        {p ? p->password : nullptr, "PopPassword", &TKivoEncryption::passwordProblem},
+        {m_conn.smtpPassword, "SmtpPassword", &MailAccount::smtpPasswordProblem},
+    }};
+    for (const Typed& t : typed) {
+        if (!t.edit || !t.edit->isModified())
+            continue;
+        const QString problem = t.problem(t.edit->text());
+        if (!problem.isEmpty()) {
+            accounts.setLastError(problem);
+            return false;
+        }
     }
     try {
-        accounts.setField(
-            QStringLiteral("PopPassword"),
-            TKivoEncryption::encipher(typed, TKivoEncryption::keyFrom(*m_ctx.settings)));
+        const QString key = TKivoEncryption::keyFrom(*m_ctx.settings);
+        for (const Typed& t : typed) {
+            if (t.edit && t.edit->isModified())
+                accounts.setField(QLatin1String(t.field),
+                                  TKivoEncryption::encipher(t.edit->text(), key));
+        }
     } catch (const CipherError& e) {
         accounts.setLastError(e.text());
         return false;
@@ -1012,6 +1247,17 @@ void TSetupForm::BtnAddClick()
         return;
     setAccountBrowsing(false);
     m_accounts->append();
+    if (!m_accounts->isEditing())
+        return;
+    m_accounts->setField(QStringLiteral("PopSecurity"),
+                         MailAccount::storedSecurity(NewAccountSecurity));
+    m_accounts->setField(QStringLiteral("PopPort"), MailAccount::usualPopPort(NewAccountSecurity));
+    m_accounts->setField(QStringLiteral("SmtpSecurity"),
+                         MailAccount::storedSecurity(NewAccountSecurity));
+    m_accounts->setField(QStringLiteral("SmtpPort"),
+                         MailAccount::usualSmtpPort(NewAccountSecurity));
+    m_accounts->setField(QStringLiteral("SmtpLogin"), true);
+    loadConnection(true);
     if (AccountPanel* p = currentAccountPanel())
         p->smtpServer->setFocus();
 }
@@ -1034,6 +1280,14 @@ void TSetupForm::BtnOKClick()
         if (!problem.isEmpty()) {
             msg::show(this, msg::Kind::Warning, problem);
             p->password->setFocus();
+            return;
+        }
+    }
+    if (m_conn.smtpPassword->isModified()) {
+        const QString problem = MailAccount::smtpPasswordProblem(m_conn.smtpPassword->text());
+        if (!problem.isEmpty()) {
+            msg::show(this, msg::Kind::Warning, problem);
+            m_conn.smtpPassword->setFocus();
             return;
         }
     }

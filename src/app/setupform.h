@@ -13,12 +13,14 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QGroupBox;
 class QLabel;
 class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
+class QSpinBox;
 class QStyle;
 class QTabWidget;
 class QTimer;
@@ -85,8 +87,8 @@ public:
     // table; it runs each time the dialog is shown. Installs the table's before-post hook
     // (the password is enciphered there) and keeps the count label up to date.
     void attachAccounts(Dataset* accounts, std::function<void()> filterOff);
-    // Enciphers a password the user changed in the current account's panel; a password
-    // that cannot be stored stops the post.
+    // Enciphers the POP password the user changed in the current account's panel and the
+    // SMTP password changed below the grid; a password that cannot be stored stops the post.
     bool MlAcctTblBeforePost(Dataset& accounts);
 
     void reject() override;
@@ -137,6 +139,18 @@ private:
     void setAccountBrowsing(bool browsing);
     bool accountGridKey(QKeyEvent* event);
     void accountPanelClicked(int row);
+    QStyle* starStyle();
+
+    // The connection choices of the current account, edited below the grid.
+    QGroupBox* buildConnectionBox();
+    // Shows the current account's choices; unless forced, only when another record (or
+    // the same one in another state) became current, so typing is never overwritten.
+    void loadConnection(bool force);
+    void setConnectionEnabled();
+    void connectionSecurityChanged(bool pop, int index);
+    void connectionPortChanged(bool pop, int port);
+    void CkBxSmtpLoginClick(bool checked);
+    void BtnCaFileClick();
 
     void BtnAddClick();
     void BtnDeleteClick();
@@ -183,6 +197,19 @@ private:
     std::function<void()> m_accountFilterOff;
     QList<AccountPanel> m_accountPanels;
     QStyle* m_starStyle = nullptr;
+    struct ConnectionControls {
+        QGroupBox* group = nullptr;
+        QComboBox* popSecurity = nullptr;
+        QSpinBox* popPort = nullptr;
+        QComboBox* smtpSecurity = nullptr;
+        QSpinBox* smtpPort = nullptr;
+        QCheckBox* smtpLogin = nullptr;
+        QLineEdit* smtpPassword = nullptr;
+        QLineEdit* caFile = nullptr;
+        QPushButton* caFileBrowse = nullptr;
+    } m_conn;
+    QString m_connShown; // the record the connection controls show: state and row id
+    bool m_loadingConnection = false;
     // Email -2
     QCheckBox* m_leaveOnServer = nullptr;
     QCheckBox* m_fullHeaders = nullptr;

@@ -120,6 +120,19 @@ std::vector<TableDef> buildTables()
                      {"SmtpUserName", F::Text, 18, false},
                      {"DialUp", F::Logical, 0, false},
                      {"ReturnAddress", F::Logical, 0, false},
+                     // How each server is reached. Security: 0 plain, 1 STLS/STARTTLS,
+                     // 2 TLS from the first byte; a port of 0 means the usual one for the
+                     // security. Rows from before these fields read plain on 110 and 25
+                     // without login, as the accounts worked then.
+                     {"PopSecurity", F::Integer, 0, false, 0, 2, true},
+                     {"PopPort", F::Integer, 0, false, 110, 65535, true},
+                     {"SmtpSecurity", F::Integer, 0, false, 0, 2, true},
+                     {"SmtpPort", F::Integer, 0, false, 25, 65535, true},
+                     {"SmtpLogin", F::Logical, 0, false, 0, 0, true},
+                     // Enciphered like PopPassword (2 + 2n digits): room for 64 characters.
+                     {"SmtpPassword", F::Text, 130, false, 0, 0, true},
+                     // Extra trusted certificates (PEM) for a private server; PATH_MAX long.
+                     {"CaFile", F::Text, 4096, false, 0, 0, true},
                  },
                  "",
                  {},
@@ -133,18 +146,26 @@ QString quoted(const QString& ident)
            QLatin1Char('"');
 }
 
-QString columnSql(const FieldDef& f, bool isKey)
+} // namespace
+
+QString TableDef::columnSql(const FieldDef& f, bool isKey)
 {
     const QString n = quoted(f.name);
     switch (f.type) {
     case F::AutoInc:
         return n + QLatin1String(" INTEGER PRIMARY KEY AUTOINCREMENT");
-    case F::Integer:
+    case F::Integer: {
         if (isKey)
             return n + QLatin1String(" INTEGER PRIMARY KEY");
-        return n + QLatin1String(" INTEGER NOT NULL DEFAULT 0");
+        QString s = QStringLiteral("%1 INTEGER NOT NULL DEFAULT %2").arg(n).arg(f.initial);
+        if (f.maxValue > 0)
+            s += QStringLiteral(" CHECK (%1 BETWEEN 0 AND %2)").arg(n).arg(f.maxValue);
+        return s;
+    }
     case F::Logical:
-        return n + QStringLiteral(" INTEGER NOT NULL DEFAULT 0 CHECK (%1 IN (0, 1))").arg(n);
+        return n + QStringLiteral(" INTEGER NOT NULL DEFAULT %2 CHECK (%1 IN (0, 1))")
+                       .arg(n)
+                       .arg(f.initial ? 1 : 0);
     case F::Date:
         return n + QStringLiteral(" TEXT NOT NULL DEFAULT '' CHECK (%1 %2 GLOB "
                                   "'[0-9][0-9][0-9][0-9]-[0-1][0-9]-[0-3][0-9]')")
@@ -170,8 +191,6 @@ QString columnSql(const FieldDef& f, bool isKey)
     }
     return n;
 }
-
-} // namespace
 
 const FieldDef* TableDef::field(const QString& n) const
 {

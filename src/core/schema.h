@@ -25,6 +25,14 @@ struct FieldDef {
     FieldType type = FieldType::Text;
     int size = 0; // characters for Text; 0 = no limit
     bool required = false;
+    // Integer and Logical: the value a row gets when none is written, which is also what
+    // rows stored before the field existed read.
+    int initial = 0;
+    // Integer: the largest value allowed, the least being 0; 0 = no limit.
+    int maxValue = 0;
+    // Added after stores were already in use: opening a store that lacks the field adds
+    // it (with the initial value) instead of refusing the store.
+    bool addedLater = false;
 };
 
 struct IndexDef {
@@ -47,6 +55,8 @@ struct TableDef {
     const IndexDef* indexByLeadingField(const QString& field) const;
     QString createSql() const;
     QStringList createIndexSql() const;
+    // The column definition of one field, as CREATE TABLE and ALTER TABLE ADD COLUMN use it.
+    static QString columnSql(const FieldDef& field, bool isKey = false);
 };
 
 class Schema

@@ -139,6 +139,76 @@ void alignIndexes(QSqlDatabase& db)
     }
 }
 
+// The statements that add the fields a table gained after stores were in use and that
+// this store lacks. A missing table gives none: the table check reports it.
+QStringList laterFieldStatements(QSqlDatabase& db, const TableDef& t)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+    q.addBindValue(t.name);
+    if (!q.exec())
+        throw StoreError(engineError(q.lastError()));
+    QStringList present;
+    while (q.next())
+        present << q.value(0).toString();
+    QStringList out;
+    if (present.isEmpty())
+        return out;
+    for (const FieldDef& f : t.fields) {
+        if (f.addedLater && !present.contains(f.name, Qt::CaseInsensitive))
+            out << QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN %2")
+                       .arg(t.name, TableDef::columnSql(f));
+    }
+    return out;
+}
+
+QStringList laterFieldStatements(QSqlDatabase& db)
+{
+    QStringList all;
+    for (const TableDef& t : Schema::tables())
+        all << laterFieldStatements(db, t);
+    return all;
+}
+
+// Every table exists with every field and can be read.
+void checkTables(QSqlDatabase& db)
+{
+    for (const TableDef& t : Schema::tables()) {
+        // Brackets, not double quotes: SQLite reads an unknown double-quoted name as a
+        // string, which would hide a missing field.
+        QStringList cols;
+        for (const auto& f : t.fields)
+            cols << QLatin1Char('[') + f.name + QLatin1Char(']');
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT %1 FROM \"%2\" LIMIT 1")
+                        .arg(cols.join(QLatin1Char(',')), t.name)))
+            throw StoreError(engineError(q.lastError()));
+        q.next();
+    }
+}
+
+// A store written before fields were added gets them, with the values its rows had in
+// effect then. Adding and checking are one transaction, so a store that is refused (or a
+// failure half way) is left as it was.
+void addLaterFieldsAndCheck(QSqlDatabase& db)
+{
+    if (laterFieldStatements(db).isEmpty()) {
+        checkTables(db);
+        return;
+    }
+    Store::exec(db, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        // Read again under the lock: another program may have just done it.
+        for (const QString& s : laterFieldStatements(db))
+            Store::exec(db, s);
+        checkTables(db);
+        Store::exec(db, QStringLiteral("COMMIT"));
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
 } // namespace
 
 void Store::exec(QSqlDatabase& db, const QString& sql)
@@ -164,18 +234,10 @@ QSqlDatabase Store::open(const QString& dataDir, const QString& connectionName)
         registerFunctions(db);
         exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(db, QStringLiteral("PRAGMA synchronous=FULL"));
-        for (const TableDef& t : Schema::tables()) {
-            // Brackets, not double quotes: SQLite reads an unknown double-quoted name as a
-            // string, which would hide a missing field.
-            QStringList cols;
-            for (const auto& f : t.fields)
-                cols << QLatin1Char('[') + f.name + QLatin1Char(']');
-            QSqlQuery q(db);
-            if (!q.exec(QStringLiteral("SELECT %1 FROM \"%2\" LIMIT 1")
-                            .arg(cols.join(QLatin1Char(',')), t.name)))
-                throw StoreError(engineError(q.lastError()) + QLatin1String(": ") +
-                                 QDir::toNativeSeparators(file));
-            q.next();
+        try {
+            addLaterFieldsAndCheck(db);
+        } catch (const StoreError& e) {
+            throw StoreError(e.text() + QLatin1String(": ") + QDir::toNativeSeparators(file));
         }
         alignIndexes(db);
     } catch (...) {

@@ -24,8 +24,9 @@ class Store
 public:
     static QString fileName() { return QStringLiteral("vumo.db"); }
 
-    // Opens dataDir/vumo.db read-write without creating anything, then checks that the
-    // nine tables exist with their fields and can be read. Throws StoreError with the
+    // Opens dataDir/vumo.db read-write without creating anything, adds the fields a store
+    // written before them lacks (FieldDef::addedLater, one transaction), then checks that
+    // the nine tables exist with their fields and can be read. Throws StoreError with the
     // engine's text when any of that fails.
     static QSqlDatabase open(const QString& dataDir, const QString& connectionName);
     static void close(const QString& connectionName);

@@ -1,9 +1,12 @@
 // The settings dialog against a real store: what it shows, what it writes, and what OK
 // and Cancel leave in the stored record.
 #include "app/setupform.h"
+#include "core/dataset.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/store.h"
+#include "mail/cipher.h"
+#include "mail/mailaccount.h"
 
 #include <memory>
 #include <QApplication>
@@ -12,11 +15,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -81,11 +89,27 @@ private Q_SLOTS:
     void pickersFillTheirFields_data();
     void pickersFillTheirFields();
     void signatureListIsSortedAndEditable();
+    void newAccountStartsWithTlsAndLogin_data();
+    void newAccountStartsWithTlsAndLogin();
+    void smtpPasswordIsStoredEnciphered_data();
+    void smtpPasswordIsStoredEnciphered();
+    void unstorableSmtpPasswordIsRefused();
+    void passwordsAreKeptUnlessTyped_data();
+    void passwordsAreKeptUnlessTyped();
+    void securityChoiceSuggestsPort_data();
+    void securityChoiceSuggestsPort();
+    void connectionFollowsCurrentAccount();
+    void caFileIsChosen_data();
+    void caFileIsChosen();
 
 private:
     // Writes lines into the stored record, then loads the working copy.
     void prepare(const Lines& lines);
     std::unique_ptr<TSetupForm> makeForm(int mainLanguage = 1);
+    // A form showing the accounts table, as the program wires it.
+    std::unique_ptr<TSetupForm> makeAccountsForm();
+    void insertAccount(const QVariantMap& fields);
+    void click(TSetupForm* form, const char* button);
     // A second reader of the stored record, as after a restart.
     QStringList storedLines();
     // Runs the modal dialog; `during` acts while it is open and ends it.
@@ -104,6 +128,7 @@ private:
     std::unique_ptr<Settings> m_settings;
     std::unique_ptr<QTimer> m_backupTimer;
     std::unique_ptr<QTimer> m_ckMailTimer;
+    std::unique_ptr<vumo::Dataset> m_accounts;
     QList<Box> m_boxes;
     int m_run = 0;
 };
@@ -129,6 +154,7 @@ void TstSetupForm::init()
 void TstSetupForm::cleanup()
 {
     vumo::msg::setHandler({});
+    m_accounts.reset();
     m_settings.reset();
     m_db = QSqlDatabase();
     Store::close(m_conn);
@@ -564,6 +590,299 @@ void TstSetupForm::signatureListIsSortedAndEditable()
     list->lineEdit()->selectAll();
     QTest::keyClicks(list->lineEdit(), QStringLiteral("/home/me/other.sig"));
     QCOMPARE(m_settings->line(14), QStringLiteral("/home/me/other.sig"));
+}
+
+// ---------------------------------------------------------------------------------------
+// Connection choices of the mail accounts
+
+namespace
+{
+
+const QString Key = QStringLiteral("0817");
+
+QVariant stored(vumo::Dataset& accounts, const char* field)
+{
+    accounts.first();
+    return accounts.field(QLatin1String(field));
+}
+
+} // namespace
+
+std::unique_ptr<TSetupForm> TstSetupForm::makeAccountsForm()
+{
+    if (!m_settings->load())
+        qFatal("no settings record");
+    m_accounts = std::make_unique<vumo::Dataset>(m_db, QStringLiteral("mailaccts"));
+    m_accounts->open();
+    auto form = makeForm();
+    form->attachAccounts(m_accounts.get(), {});
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        qFatal("setup dialog not shown");
+    form->findChild<QTabWidget*>("SetupPageControl")->setCurrentIndex(1);
+    return form;
+}
+
+void TstSetupForm::insertAccount(const QVariantMap& fields)
+{
+    QSqlQuery q(m_db);
+    QStringList marks;
+    for (int i = 0; i < fields.size(); ++i)
+        marks << QStringLiteral("?");
+    q.prepare(QStringLiteral("INSERT INTO mailaccts (%1) VALUES (%2)")
+                  .arg(fields.keys().join(','), marks.join(',')));
+    for (const QVariant& v : fields)
+        q.addBindValue(v);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    if (m_accounts)
+        m_accounts->refresh();
+}
+
+void TstSetupForm::click(TSetupForm* form, const char* button)
+{
+    QTest::mouseClick(child<QPushButton>(form, button), Qt::LeftButton);
+}
+
+void TstSetupForm::newAccountStartsWithTlsAndLogin_data()
+{
+    QTest::addColumn<bool>("clearLogin");
+    QTest::newRow("as offered") << false;
+    QTest::newRow("login cleared") << true;
+}
+
+void TstSetupForm::newAccountStartsWithTlsAndLogin()
+{
+    QFETCH(bool, clearLogin);
+    auto form = makeAccountsForm();
+    auto* login = child<QCheckBox>(form.get(), "DBCkBxSmtpLogin");
+    auto* password = child<QLineEdit>(form.get(), "DBEdSmtpPassword");
+    QVERIFY(!login->isEnabled());
+    click(form.get(), "BtnAdd");
+    QCOMPARE(child<QComboBox>(form.get(), "DBCmBxPopSecurity")->currentText(),
+             QStringLiteral("STLS"));
+    QCOMPARE(child<QSpinBox>(form.get(), "DBSpEdPopPort")->value(), 110);
+    QCOMPARE(child<QComboBox>(form.get(), "DBCmBxSmtpSecurity")->currentText(),
+             QStringLiteral("STARTTLS"));
+    QCOMPARE(child<QSpinBox>(form.get(), "DBSpEdSmtpPort")->value(), 587);
+    QVERIFY(login->isChecked());
+    QVERIFY(password->isEnabled());
+    if (clearLogin) {
+        QTest::mouseClick(login, Qt::LeftButton);
+        QVERIFY(!password->isEnabled());
+    }
+    click(form.get(), "BtnOK");
+    QCOMPARE(m_accounts->recordCount(), 1);
+    QVERIFY(!login->isEnabled());
+
+    // What the mail clients are handed for it.
+    m_accounts->first();
+    const auto account = vumo::MailAccount::fromCurrent(*m_accounts, *m_settings);
+    QCOMPARE(account.pop.security, vumo::MailSecurity::StartTls);
+    QCOMPARE(account.pop.port, quint16(110));
+    QCOMPARE(account.smtp.security, vumo::MailSecurity::StartTls);
+    QCOMPARE(account.smtp.port, quint16(587));
+    QCOMPARE(account.smtpLogin, !clearLogin);
+    QVERIFY(account.smtpPassword.isEmpty());
+}
+
+void TstSetupForm::smtpPasswordIsStoredEnciphered_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    const QString longest =
+        QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRST"
+                       "UVWXYZ+-");
+    QTest::newRow("16") << "abcdefghijklmnop"
+                        << "abcdefghijklmnop";
+    QTest::newRow("32 with blanks") << "abcd efgh ijkl mnop qrst uvwx 12"
+                                    << "abcd efgh ijkl mnop qrst uvwx 12";
+    QTest::newRow("64") << longest << longest;
+    QTest::newRow("typed beyond 64") << longest + "overflow" << longest;
+}
+
+void TstSetupForm::smtpPasswordIsStoredEnciphered()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    auto form = makeAccountsForm();
+    click(form.get(), "BtnAdd");
+    auto* password = child<QLineEdit>(form.get(), "DBEdSmtpPassword");
+    QTest::keyClicks(password, typed);
+    QCOMPARE(password->displayText(), QString(kept.size(), QLatin1Char('*')));
+    click(form.get(), "BtnOK");
+    QVERIFY2(m_boxes.isEmpty(), qPrintable(m_boxes.value(0).text));
+
+    const QString inStore = stored(*m_accounts, "SmtpPassword").toString();
+    QVERIFY(!inStore.contains(kept));
+    QCOMPARE(inStore.size(), 2 + 2 * kept.size());
+    QCOMPARE(vumo::TKivoEncryption::decipher(inStore, Key), kept);
+    // The POP password was not typed: nothing is stored for it.
+    QCOMPARE(stored(*m_accounts, "PopPassword").toString(), QString());
+    // The edit never shows the stored form, only that there is one.
+    QVERIFY(password->text().isEmpty());
+    QCOMPARE(password->placeholderText(), QStringLiteral("(stored)"));
+}
+
+void TstSetupForm::unstorableSmtpPasswordIsRefused()
+{
+    auto form = makeAccountsForm();
+    click(form.get(), "BtnAdd");
+    auto* password = child<QLineEdit>(form.get(), "DBEdSmtpPassword");
+    password->setFocus();
+    for (QChar c : QStringLiteral("pa€s")) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(password, &press);
+    }
+    click(form.get(), "BtnOK");
+    QCOMPARE(m_boxes.size(), 1);
+    QVERIFY2(m_boxes.first().text.contains("SMTP Password"), qPrintable(m_boxes.first().text));
+    QVERIFY(m_accounts->isEditing());
+    QCOMPARE(m_accounts->recordCount(), 0);
+}
+
+void TstSetupForm::passwordsAreKeptUnlessTyped_data()
+{
+    QTest::addColumn<QString>("newSmtpPassword"); // empty: not typed
+    QTest::newRow("port only") << "";
+    QTest::newRow("new SMTP password") << "n3w-app-password";
+}
+
+void TstSetupForm::passwordsAreKeptUnlessTyped()
+{
+    QFETCH(QString, newSmtpPassword);
+    const QString popStored = vumo::TKivoEncryption::encipher("popw", Key);
+    const QString smtpStored = vumo::TKivoEncryption::encipher("old-app-password-0123", Key);
+    auto form = makeAccountsForm();
+    insertAccount({{"PopServer", "pop.a"},
+                   {"PopPassword", popStored},
+                   {"SmtpServer", "smtp.a"},
+                   {"SmtpPassword", smtpStored},
+                   {"SmtpLogin", 1},
+                   {"SmtpSecurity", 1},
+                   {"SmtpPort", 587}});
+    click(form.get(), "BtnEdit");
+    auto* port = child<QSpinBox>(form.get(), "DBSpEdSmtpPort");
+    port->selectAll();
+    QTest::keyClicks(port, QStringLiteral("2525"));
+    if (!newSmtpPassword.isEmpty())
+        QTest::keyClicks(child<QLineEdit>(form.get(), "DBEdSmtpPassword"), newSmtpPassword);
+    click(form.get(), "BtnOK");
+    QVERIFY(!m_accounts->isEditing());
+
+    QCOMPARE(stored(*m_accounts, "SmtpPort").toInt(), 2525);
+    QCOMPARE(stored(*m_accounts, "PopPassword").toString(), popStored);
+    const QString smtpNow = stored(*m_accounts, "SmtpPassword").toString();
+    if (newSmtpPassword.isEmpty())
+        QCOMPARE(smtpNow, smtpStored);
+    else
+        QCOMPARE(vumo::TKivoEncryption::decipher(smtpNow, Key), newSmtpPassword);
+}
+
+void TstSetupForm::securityChoiceSuggestsPort_data()
+{
+    QTest::addColumn<bool>("pop");
+    QTest::addColumn<int>("security");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("SMTP STARTTLS to TLS") << false << 1 << 587 << 2 << 465;
+    QTest::newRow("SMTP TLS to plain") << false << 2 << 465 << 0 << 25;
+    QTest::newRow("SMTP own port stays") << false << 1 << 2525 << 2 << 2525;
+    QTest::newRow("POP STLS to TLS") << true << 1 << 110 << 2 << 995;
+    QTest::newRow("POP TLS to STLS") << true << 2 << 995 << 1 << 110;
+    QTest::newRow("POP own port stays") << true << 2 << 1995 << 0 << 1995;
+}
+
+void TstSetupForm::securityChoiceSuggestsPort()
+{
+    QFETCH(bool, pop);
+    QFETCH(int, security);
+    QFETCH(int, port);
+    QFETCH(int, choice);
+    QFETCH(int, expected);
+    const char* securityField = pop ? "PopSecurity" : "SmtpSecurity";
+    const char* portField = pop ? "PopPort" : "SmtpPort";
+    auto form = makeAccountsForm();
+    insertAccount({{"PopServer", "pop.a"}, {securityField, security}, {portField, port}});
+    click(form.get(), "BtnEdit");
+    auto* list = child<QComboBox>(form.get(), pop ? "DBCmBxPopSecurity" : "DBCmBxSmtpSecurity");
+    QCOMPARE(list->currentIndex(), security);
+    list->setCurrentIndex(choice);
+    QCOMPARE(child<QSpinBox>(form.get(), pop ? "DBSpEdPopPort" : "DBSpEdSmtpPort")->value(),
+             expected);
+    click(form.get(), "BtnOK");
+    QCOMPARE(stored(*m_accounts, securityField).toInt(), choice);
+    QCOMPARE(stored(*m_accounts, portField).toInt(), expected);
+}
+
+void TstSetupForm::connectionFollowsCurrentAccount()
+{
+    auto form = makeAccountsForm();
+    insertAccount({{"PopServer", "pop.old"}}); // as a migrated account reads
+    insertAccount({{"PopServer", "pop.tls"},
+                   {"PopSecurity", 2},
+                   {"PopPort", 0}, // the usual port of the choice
+                   {"SmtpSecurity", 2},
+                   {"SmtpPort", 2465},
+                   {"SmtpLogin", 1},
+                   {"SmtpPassword", vumo::TKivoEncryption::encipher("pw", Key)},
+                   {"CaFile", "/etc/vumo/ca.pem"}});
+    auto* popSecurity = child<QComboBox>(form.get(), "DBCmBxPopSecurity");
+    auto* popPort = child<QSpinBox>(form.get(), "DBSpEdPopPort");
+    auto* smtpSecurity = child<QComboBox>(form.get(), "DBCmBxSmtpSecurity");
+    auto* smtpPort = child<QSpinBox>(form.get(), "DBSpEdSmtpPort");
+    auto* login = child<QCheckBox>(form.get(), "DBCkBxSmtpLogin");
+    auto* password = child<QLineEdit>(form.get(), "DBEdSmtpPassword");
+    auto* caFile = child<QLineEdit>(form.get(), "DBEdCaFile");
+    using Shown = std::tuple<QString, int, QString, int, bool, QString, QString>;
+    auto shown = [&] {
+        return Shown{popSecurity->currentText(),
+                     popPort->value(),
+                     smtpSecurity->currentText(),
+                     smtpPort->value(),
+                     login->isChecked(),
+                     password->placeholderText(),
+                     caFile->text()};
+    };
+    m_accounts->first();
+    QCOMPARE(shown(), (Shown{"Plain", 110, "Plain", 25, false, "", ""}));
+    m_accounts->next();
+    QCOMPARE(shown(), (Shown{"TLS", 995, "TLS", 2465, true, "(stored)", "/etc/vumo/ca.pem"}));
+    // Browsing: nothing to change until Edit.
+    QVERIFY(!popSecurity->isEnabled());
+    QVERIFY(!caFile->isEnabled());
+    m_accounts->prior();
+    QCOMPARE(shown(), (Shown{"Plain", 110, "Plain", 25, false, "", ""}));
+}
+
+void TstSetupForm::caFileIsChosen_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("chosen") << "/home/me/certs/office ca.pem"
+                            << "/home/me/certs/office ca.pem";
+    QTest::newRow("cancelled") << ""
+                               << "/etc/old/ca.pem";
+}
+
+void TstSetupForm::caFileIsChosen()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, expected);
+    auto form = makeAccountsForm();
+    insertAccount({{"PopServer", "pop.a"}, {"CaFile", "/etc/old/ca.pem"}});
+    QStringList asked;
+    form->setFilePicker([&](QWidget*, const QString& c, const QString& d, const QString& f) {
+        asked << c << d << f;
+        return answer;
+    });
+    click(form.get(), "BtnEdit");
+    click(form.get(), "BtnCaFile");
+    QCOMPARE(asked, (QStringList{"Select CA Certificate File", "/etc/old",
+                                 "Certificates (*.pem *.crt *.cer);;All files (*)"}));
+    QCOMPARE(child<QLineEdit>(form.get(), "DBEdCaFile")->text(), expected);
+    click(form.get(), "BtnOK");
+    QCOMPARE(stored(*m_accounts, "CaFile").toString(), expected);
 }
 
 QTEST_MAIN(TstSetupForm)

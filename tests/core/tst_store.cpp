@@ -56,9 +56,11 @@ void TestStore::freshStoreHasTheNineTables_data()
                                                      "SenderAddress", "MailDate",     "MailTime",
                                                      "Subject",       "Body"};
     QTest::newRow("mailaccts") << "mailaccts"
-                               << QStringList{"PopServer",    "PopUserName",  "PopPassword",
-                                              "SmtpServer",   "SmtpUserName", "DialUp",
-                                              "ReturnAddress"};
+                               << QStringList{"PopServer",     "PopUserName",  "PopPassword",
+                                              "SmtpServer",    "SmtpUserName", "DialUp",
+                                              "ReturnAddress", "PopSecurity",  "PopPort",
+                                              "SmtpSecurity",  "SmtpPort",     "SmtpLogin",
+                                              "SmtpPassword",  "CaFile"};
 }
 
 void TestStore::freshStoreHasTheNineTables()
@@ -209,6 +211,18 @@ void TestStore::columnRules_data()
                                          << false;
     QTest::newRow("mail without date") << "INSERT INTO email (RecordNum) VALUES (1)" << true;
     QTest::newRow("logical 2") << "INSERT INTO mailaccts (DialUp) VALUES (2)" << false;
+    QTest::newRow("security 2") << "INSERT INTO mailaccts (SmtpSecurity) VALUES (2)" << true;
+    QTest::newRow("security 3") << "INSERT INTO mailaccts (PopSecurity) VALUES (3)" << false;
+    QTest::newRow("port 65535") << "INSERT INTO mailaccts (SmtpPort) VALUES (65535)" << true;
+    QTest::newRow("port 65536") << "INSERT INTO mailaccts (PopPort) VALUES (65536)" << false;
+    QTest::newRow("port -1") << "INSERT INTO mailaccts (SmtpPort) VALUES (-1)" << false;
+    // 64 enciphered characters: 2 + 2 * 64 digits.
+    QTest::newRow("SMTP password of 130")
+        << "INSERT INTO mailaccts (SmtpPassword) VALUES (printf('%.130c', 'A'))" << true;
+    QTest::newRow("SMTP password of 131")
+        << "INSERT INTO mailaccts (SmtpPassword) VALUES (printf('%.131c', 'A'))" << false;
+    QTest::newRow("POP password of 19")
+        << "INSERT INTO mailaccts (PopPassword) VALUES (printf('%.19c', 'A'))" << false;
     QTest::newRow("folder of 13") << "INSERT INTO mailcats VALUES ('1234567890123')" << false;
     QTest::newRow("second InBox") << "INSERT INTO mailcats VALUES ('InBox')" << false;
 }
