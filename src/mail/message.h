@@ -32,22 +32,36 @@ public:
     enum class Priority { Normal, High, Low };
     enum class Encoding { Mime, UU };
 
-    // Empties every field; content type back to "text/plain".
+    // Empties every message field; content type back to "text/plain". Tag is the
+    // transfer flag, not message content: clearing and loading keep it.
     void clear();
 
     MailAddress from;
     QList<MailAddress> to, cc, bcc;
-    QString subject;       // decoded
-    QString date;          // the text of the Date header, as it stands
+    QString subject; // decoded
+    // The text of the Date header, as it stands. Written as the Date header: in the place
+    // of the Date entry of extraHeaders, or before the other headers when it has none.
+    QString date;
     bool returnReceipt = false;
     Priority priority = Priority::Normal;
     // Every other header, in order, name and decoded value, except those the encoder
     // writes itself (From, To, CC, BCC, Return-Receipt-To, X-Priority, Subject,
     // Mime-Version, Content-Type, X-Encoding, Content-Transfer-Encoding, Date is kept here).
     QList<QPair<QByteArray, QString>> extraHeaders;
-    QStringList body; // the text body, one entry per line, decoded to Unicode
+    // The text body, one entry per line (split on CR LF or LF), decoded to Unicode. Of a
+    // multipart/alternative the text/plain part; an HTML-only message gives its HTML.
+    // Further inline text/plain parts are added below it.
+    QStringList body;
+    // Every other part, in message order; a nested message is one attachment holding its
+    // text as it came, lines ending in CR LF ("message.eml" when the part names no file);
+    // uuencoded blocks found in the text body are attachments too.
     QList<MailAttachment> attachments;
+    // The type of the text body: "text/plain", or "text/html" for an HTML body. Anything
+    // but a text type is written as text/plain.
     QString contentType = QStringLiteral("text/plain");
+    // UU: the attachments follow the text as uuencoded blocks in one text/plain part, and
+    // the header "X-Encoding: UU" marks the message; a message so marked, or one text
+    // part holding such blocks, reads back as UU.
     Encoding encoding = Encoding::Mime;
     int Tag = 0; // 1 while "Get email" runs
 
@@ -63,7 +77,9 @@ public:
     // Writes the text to a temporary file beside path, syncs it and renames it into place.
     bool saveToFile(const QString& path, QString* error = nullptr) const;
 
-    // Every header line of the last loaded or written text, unfolded, as stored
+    // Every header line of the last loaded text or the last stored form written (toBytes
+    // with BCC, saveToFile), unfolded (a line break and the indentation after it become
+    // one space), undecoded, raw 8-bit text read as UTF-8 when valid, else Latin-1
     // ("Show Full Headers").
     QStringList headerLines() const;
     // The Date header parsed; invalid when missing or unreadable.
@@ -72,7 +88,8 @@ public:
     static QString formatDate(const QDateTime& when);
 
 private:
-    QStringList m_headerLines;
+    // Filled by loading and by writing the stored form (toBytes with BCC, saveToFile).
+    mutable QStringList m_headerLines;
 };
 
 // "jm" + the number with at least six digits: 7 -> "jm000007", 1000000 -> "jm1000000".
