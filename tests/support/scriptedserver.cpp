@@ -6,6 +6,8 @@ ScriptedServer::ScriptedServer(QObject* parent) : QObject(parent)
 {
     m_server.listen(QHostAddress::LocalHost, 0);
     connect(&m_server, &QTcpServer::newConnection, this, &ScriptedServer::onConnection);
+    m_writer.setInterval(1);
+    connect(&m_writer, &QTimer::timeout, this, &ScriptedServer::writeChunk);
 }
 
 void ScriptedServer::setScript(const QByteArray& greeting, const QList<Step>& steps)
@@ -17,6 +19,15 @@ void ScriptedServer::setScript(const QByteArray& greeting, const QList<Step>& st
     m_mismatch.clear();
     m_stalled = false;
     m_inData = false;
+    m_buffer.clear();
+    m_out.clear();
+    m_closeAfterOut = false;
+    m_writer.stop();
+    if (m_client) { // a new script is for a new client
+        QTcpSocket* old = m_client;
+        m_client = nullptr;
+        old->abort();
+    }
 }
 
 void ScriptedServer::onConnection()
@@ -28,6 +39,7 @@ void ScriptedServer::onConnection()
         return;
     }
     m_client = socket;
+    m_buffer.clear();
     connect(socket, &QTcpSocket::readyRead, this, &ScriptedServer::onReadyRead);
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
         socket->deleteLater();
@@ -35,7 +47,36 @@ void ScriptedServer::onConnection()
             m_client = nullptr;
     });
     if (!m_greeting.isEmpty())
-        socket->write(m_greeting);
+        send(m_greeting);
+}
+
+void ScriptedServer::send(const QByteArray& bytes, bool thenClose)
+{
+    if (m_chunk <= 0) {
+        m_client->write(bytes);
+        if (thenClose)
+            m_client->disconnectFromHost(); // after the reply has gone out
+        return;
+    }
+    m_out += bytes;
+    m_closeAfterOut = m_closeAfterOut || thenClose;
+    m_writer.start();
+}
+
+void ScriptedServer::writeChunk()
+{
+    if (!m_client) {
+        m_writer.stop();
+        return;
+    }
+    m_client->write(m_out.left(m_chunk));
+    m_client->flush();
+    m_out.remove(0, qMin<qsizetype>(m_chunk, m_out.size()));
+    if (m_out.isEmpty()) {
+        m_writer.stop();
+        if (m_closeAfterOut)
+            m_client->disconnectFromHost();
+    }
 }
 
 void ScriptedServer::onReadyRead()
@@ -60,7 +101,7 @@ void ScriptedServer::onReadyRead()
             m_mismatch = line;
         switch (step.kind) {
         case Step::Reply:
-            m_client->write(step.reply);
+            send(step.reply);
             if (line.toUpper() == "DATA" && step.reply.startsWith("354"))
                 m_inData = true;
             break;
@@ -69,6 +110,10 @@ void ScriptedServer::onReadyRead()
             return;
         case Step::Stall:
             m_stalled = true;
+            break;
+        case Step::ReplyClose:
+            send(step.reply, true);
+            m_stalled = true; // later lines get no answer
             break;
         }
     }

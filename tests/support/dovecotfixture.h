@@ -1,0 +1,61 @@
+// A private Dovecot POP3 server on loopback for one test program: its own configuration,
+// runtime folders, log, certificates and Maildir in a temporary folder, a test user
+// ("vumotest", created with useradd when missing; this needs root), plain/STLS and
+// pop3s listeners on free ports. Stopped, and its processes gone, when destroyed.
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <sys/types.h>
+
+class DovecotFixture
+{
+public:
+    DovecotFixture();
+    ~DovecotFixture();
+    DovecotFixture(const DovecotFixture&) = delete;
+    DovecotFixture& operator=(const DovecotFixture&) = delete;
+
+    // Starts Dovecot with a server certificate for certHost (a name other than host()
+    // makes certificate verification fail). False with the reason in error() when it
+    // cannot run, e.g. without root.
+    bool start(const QString& certHost = QStringLiteral("localhost"));
+    void stop();
+    bool isRunning() const;
+    QString error() const { return m_error; }
+
+    QString user() const;
+    QString password() const;
+    QString host() const { return QStringLiteral("localhost"); }
+    quint16 popPort() const { return m_popPort; }     // plain and STLS
+    quint16 pop3sPort() const { return m_pop3sPort; } // TLS from the first byte
+    QString caFile() const { return m_caFile; }       // trust this for the server certificate
+    QString maildir() const;                          // root: new, cur, tmp below it
+    uid_t uid() const { return m_uid; }
+    gid_t gid() const { return m_gid; }
+
+    // Puts a message into Maildir/new, owned by the test user. False when it cannot.
+    bool deliver(const QByteArray& message);
+    // Files in new and cur: the messages Dovecot holds.
+    int messageCount() const;
+    // Hands every file below the Maildir to the test user (after another program, such
+    // as an SMTP server running as root, delivered into it).
+    bool chownMaildir() const;
+    QString log() const; // Dovecot's log, for failure messages
+
+private:
+    bool fail(const QString& error);
+    bool ensureUser();
+    bool waitUntilListening();
+
+    QTemporaryDir m_dir;
+    QProcess m_master;
+    QString m_config, m_caFile, m_error;
+    quint16 m_popPort = 0, m_pop3sPort = 0;
+    uid_t m_uid = 0;
+    gid_t m_gid = 0;
+    int m_delivered = 0;
+};
