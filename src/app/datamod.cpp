@@ -2,6 +2,7 @@
 
 #include "app/traymenu.h"
 #include "core/store.h"
+#include "mail/mailstore.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -83,6 +84,10 @@ TDataMod::TDataMod(const QString& programFolder, QObject* parent)
     m_settings->load();
     connect(m_settings, &Settings::posted, RefDocTbl, &Dataset::refresh);
 
+    MlmsMsg = new TmsMessage;
+    m_mailStore = std::make_unique<MailStore>(m_db, EmailTbl, ECatTbl, m_settings,
+                                              m_folder + QLatin1String("Mail/"));
+
     TimerBackup = new QTimer(this);
     TimerBackup->setObjectName(QStringLiteral("TimerBackup"));
     TimerCkMail = new QTimer(this);
@@ -92,6 +97,15 @@ TDataMod::TDataMod(const QString& programFolder, QObject* parent)
     WpMenu->setObjectName(QStringLiteral("WpMenu"));
     MlMenu = new QMenu;
     MlMenu->setObjectName(QStringLiteral("MlMenu"));
+    auto mlItem = [this](const char* name, const char* text) {
+        QAction* a = MlMenu->addAction(QLatin1String(text));
+        a->setObjectName(QLatin1String(name));
+        return a;
+    };
+    MlMiBigView = mlItem("MlMiBigView", "Big View");
+    MlMiCopy = mlItem("MlMiCopy", "Copy");
+    Close1 = mlItem("Close1", "Close");
+    SelectAllandCopy1 = mlItem("SelectAllandCopy1", "Select All and Copy");
     TrayMenu = buildTrayMenu(nullptr);
     TrayIcon = new QSystemTrayIcon(this);
     TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
@@ -101,6 +115,8 @@ TDataMod::TDataMod(const QString& programFolder, QObject* parent)
 
 TDataMod::~TDataMod()
 {
+    m_mailStore.reset();
+    delete MlmsMsg;
     delete WpMenu;
     delete MlMenu;
     delete TrayMenu;

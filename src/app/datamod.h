@@ -6,6 +6,7 @@
 #include "core/dataset.h"
 #include "core/datasource.h"
 #include "core/settings.h"
+#include "mail/message.h"
 
 #include <memory>
 #include <QDate>
@@ -13,11 +14,14 @@
 #include <QSqlDatabase>
 #include <QTimer>
 
+class QAction;
 class QMenu;
 class QSystemTrayIcon;
 
 namespace vumo
 {
+
+class MailStore;
 
 class TDataMod : public QObject
 {
@@ -40,10 +44,19 @@ public:
     // Search queries: a bound parameter "searchstring" (see likeContainsPattern()).
     Dataset *ClQuery, *WmQuery;
 
+    // The shared message object: display, composing, sending and the OutBox run load and
+    // fill it in turn. Its Tag is 1 while "Get email" runs.
+    TmsMessage* MlmsMsg;
+    // The mail store on the shared tables: every writer of a new message files it here
+    // (MailStore::file), so numbering and the Mail folder follow one rule.
+    MailStore* mailStore() const { return m_mailStore.get(); }
+
     QTimer* TimerBackup;
     QTimer* TimerCkMail;
     QMenu* WpMenu;
     QMenu* MlMenu;
+    // Items of the mail viewer's menu, in order.
+    QAction *MlMiBigView, *MlMiCopy, *Close1, *SelectAllandCopy1;
     QMenu* TrayMenu;
     QSystemTrayIcon* TrayIcon;
 
@@ -74,6 +87,7 @@ private:
     QString m_conn;
     QSqlDatabase m_db;
     Settings* m_settings;
+    std::unique_ptr<MailStore> m_mailStore;
     QDate m_calDate = QDate::currentDate();
 };
 

@@ -1084,10 +1084,11 @@ void setupEmail(MnFormUi& ui)
     ui.MlProgressBar->setValue(0);
     ui.MlProgressBar->setFixedWidth(162);
     ui.MlStatEnd = label(ui.MlStatusBar, "MlStatEnd", {});
-    ui.MlStatEnd->setFixedWidth(50);
-    ui.MlStatusBar->addWidget(ui.MlStatText, 1);
+    ui.MlStatEnd->setMinimumWidth(50);
+    // The progress bar sits over the second panel; the last panel takes what is left.
+    ui.MlStatusBar->addWidget(ui.MlStatText);
     ui.MlStatusBar->addWidget(ui.MlProgressBar);
-    ui.MlStatusBar->addWidget(ui.MlStatEnd);
+    ui.MlStatusBar->addWidget(ui.MlStatEnd, 1);
     column->addWidget(ui.MlStatusBar);
 }
 

@@ -2,13 +2,20 @@
 #include "app/mnform.h"
 #include "app/setupform.h"
 #include "app/wiring.h"
+#include "contacts/contactbook.h"
 #include "contacts/dialer.h"
 #include "core/messages.h"
 #include "mail/dialup.h"
+#include "mail/mailpage.h"
+#include "mail/mailstore.h"
 #include "mail/selectrasform.h"
+#include "words/vumorichedit.h"
 
 #include <QPointer>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QSerialPort>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 
@@ -63,10 +70,80 @@ void BtnNetConnectClick(TMnForm& form, TDataMod& dm, DialUp* ras)
     }
 }
 
+// The mail viewer's text on the default printer, no dialog.
+bool printOnDefaultPrinter(const QTextDocument& doc, const QString& jobTitle, double inches,
+                           QString* error)
+{
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        *error = QStringLiteral("No default printer is set up");
+        return false;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(jobTitle);
+    TMargin margins;
+    const int thousandths = int(inches * 1000 + 0.5);
+    margins.setTop(thousandths);
+    margins.setBottom(thousandths);
+    margins.setLeft(thousandths);
+    margins.setRight(thousandths);
+    printWithMargins(&doc, &printer, &margins);
+    if (printer.printerState() == QPrinter::Error) {
+        *error = QStringLiteral("The printer %1 reported an error").arg(printer.printerName());
+        return false;
+    }
+    return true;
+}
+
+// The Email page. It lives as long as the main window, as its child "MailPage": the parts
+// that file, move or delete mail call its refresh() (or showFolder()) and
+// MlDBListViewClick() afterwards.
+void wireMailPage(TMnForm& form, TDataMod& dm)
+{
+    MnFormUi& ui = form.ui;
+    MailPage::Parts parts;
+    parts.email = dm.EmailTbl;
+    parts.emailSource = dm.EmailSrc;
+    parts.folders = dm.ECatTbl;
+    parts.store = dm.mailStore();
+    parts.settings = dm.settings();
+    parts.message = dm.MlmsMsg;
+    parts.window = &form;
+    parts.tree = ui.MlTreeView;
+    parts.list = ui.MlDBListView;
+    parts.viewer = ui.MlRichEdit;
+    parts.attachments = ui.MlListView2;
+    parts.count = ui.MlLblEmailsNum;
+    parts.status = ui.MlStatText;
+    parts.print = ui.MlBtnPrint;
+    parts.reply = ui.MlBtnReply;
+    parts.forward = ui.MlBtnFwd;
+    parts.contactAdd = ui.MlBtnContBkAdd;
+    parts.decrypt = ui.BtnDecrypt;
+    parts.pgpKey = ui.BtnAddPgpKey;
+    parts.newFolder = ui.MlBtnNewFolder;
+    parts.emptyTrash = ui.BtnEmptyTrash;
+    parts.menu = dm.MlMenu;
+    parts.bigView = dm.MlMiBigView;
+    parts.copy = dm.MlMiCopy;
+    parts.close = dm.Close1;
+    parts.selectAllCopy = dm.SelectAllandCopy1;
+    auto* page = new MailPage(parts, &form);
+    page->setPrinter(printOnDefaultPrinter);
+    const QPointer<TMnForm> mainForm(&form);
+    page->setContactAdder([mainForm](Dataset* mail) {
+        if (!mainForm)
+            return;
+        if (auto* book = mainForm->findChild<ContactBook*>(QStringLiteral("ContactBook")))
+            book->MlBtnContBkAddClick(mail);
+    });
+}
+
 } // namespace
 
 void wireMail(TMnForm& form, TDataMod& dm)
 {
+    wireMailPage(form, dm);
+
     // Mail accounts on the setup dialog's Email tab.
     if (auto* setup = form.findChild<TSetupForm*>()) {
         const QPointer<TDataMod> data(&dm);
