@@ -9,6 +9,7 @@
 #include "core/messages.h"
 #include "core/store.h"
 #include "core/timers.h"
+#include "mail/mailpage.h"
 #include "words/vumorichedit.h"
 
 #include <QCloseEvent>
@@ -79,7 +80,11 @@ bool TMnForm::FormCreate()
         const QString path = m_folder + name;
         if (QFileInfo(path).isDir())
             continue;
-        if (QFileInfo::exists(path) || !QDir().mkdir(path)) {
+        // Mail holds the user's messages: readable by the user only.
+        const QFile::Permissions mode = name == QLatin1String("Mail")
+                                            ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                            : QFile::Permissions();
+        if (QFileInfo::exists(path) || !(mode ? QDir().mkdir(path, mode) : QDir().mkdir(path))) {
             const int err = QFileInfo::exists(path) ? EEXIST : errno;
             msg::standardError(this, QStringLiteral("Cannot create folder %1: %2")
                                          .arg(QDir::toNativeSeparators(path),
@@ -125,6 +130,8 @@ void TMnForm::attach(TDataMod* dm, TSetupForm* setup)
     wireCalendar(*this, *dm);
     wireUtilities(*this, *dm);
     wireMail(*this, *dm);
+    wireMailSend(*this, *dm);
+    wireMailGet(*this, *dm);
     dm->TrayIcon->setIcon(programIcon());
     // Without a notification area the window keeps its task-bar entry and the program
     // works the same.
@@ -195,7 +202,7 @@ void TMnForm::FormShow()
     ui.MlRichEdit->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui.MlRichEdit, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         if (!m_dm->MlMenu->actions().isEmpty())
-            m_dm->MlMenu->popup(ui.MlRichEdit->mapToGlobal(p));
+            m_dm->MlMenu->popup(ui.MlRichEdit->viewport()->mapToGlobal(p));
     });
 
     fillRefDocs();
@@ -222,22 +229,8 @@ void TMnForm::fillRefDocs()
 
 void TMnForm::fillMailTree()
 {
-    ui.MlTreeView->clear();
-    Dataset* cats = m_dm->ECatTbl;
-    QTreeWidgetItem* inbox = nullptr;
-    for (int row = 0; row < cats->rowCount(); ++row) {
-        const QString name = cats->valueAt(row, QStringLiteral("CategoryName")).toString();
-        auto* item = new QTreeWidgetItem(ui.MlTreeView, {name});
-        if (name == QLatin1String("InBox"))
-            inbox = item;
-    }
-    if (inbox)
-        ui.MlTreeView->setCurrentItem(inbox);
-    m_dm->setEmailFolder(QStringLiteral("InBox"));
-    m_dm->EmailTbl->setFiltered(true);
-    ui.MlLblEmailsNum->setText(QString::number(m_dm->EmailTbl->recordCount()));
-    ui.MlRichEdit->clear();
-    ui.MlListView2->hide();
+    if (auto* page = findChild<MailPage*>(QStringLiteral("MailPage")))
+        page->fillTree();
 }
 
 void TMnForm::applyWindowState()

@@ -16,5 +16,7 @@ void wireZip(TMnForm& form, TDataMod& dm);
 void wireCalendar(TMnForm& form, TDataMod& dm);
 void wireUtilities(TMnForm& form, TDataMod& dm);
 void wireMail(TMnForm& form, TDataMod& dm);
+void wireMailSend(TMnForm& form, TDataMod& dm);
+void wireMailGet(TMnForm& form, TDataMod& dm);
 
 } // namespace vumo
