@@ -118,6 +118,7 @@ struct Pop3Client::Private {
     void sendQuit();
     void succeed();
     void fail(const QString& error);
+    void failAfterQuit(const QString& error);
     void failLater(const QString& error);
     void onSocketError(QAbstractSocket::SocketError error);
     QSslSocket* detach();
@@ -543,8 +544,10 @@ void Pop3Client::Private::handleBody()
             return;
         body.clear();
         if (!filed) {
-            // No QUIT: the server then deletes nothing of this session.
-            return fail(error.isEmpty() ? tr("Message %1 could not be filed").arg(index) : error);
+            // Log out, so the messages filed before this one leave the server; this one was
+            // never marked for deletion and stays there.
+            return failAfterQuit(error.isEmpty() ? tr("Message %1 could not be filed").arg(index)
+                                                 : error);
         }
         Q_EMIT q->retrieved(index);
         if (!alive(gen))
@@ -631,6 +634,22 @@ void Pop3Client::Private::fail(const QString& error)
     }
     if (wasConnected)
         Q_EMIT q->closed();
+    Q_EMIT q->failed(error);
+}
+
+void Pop3Client::Private::failAfterQuit(const QString& error)
+{
+    if (op == Op::None)
+        return;
+    ++generation;
+    op = Op::None;
+    timer.stop();
+    sink = nullptr;
+    if (QSslSocket* s = detach()) {
+        s->write("QUIT\r\n");
+        linger(s, true);
+    }
+    Q_EMIT q->closed();
     Q_EMIT q->failed(error);
 }
 

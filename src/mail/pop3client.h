@@ -39,8 +39,8 @@ public:
     void deleteMarked(const QList<int>& numbers);
     // STAT, then for n = 1..count: RETR n, hand the message to the sink, and only when
     // the sink returns true and leaveOnServer is false, DELE n; QUIT. A sink returning
-    // false (error text set) ends the run: QUIT is not sent, so nothing of this session
-    // is deleted, and failed(error) is emitted.
+    // false (error text set) ends the run: that message gets no DELE, QUIT commits the
+    // deletions of the messages filed before it, and failed(error) is emitted.
     using MessageSink = std::function<bool(int number, const QByteArray& message, QString* error)>;
     void downloadAll(bool leaveOnServer, MessageSink sink);
 
@@ -63,7 +63,8 @@ Q_SIGNALS:
     void failed(const QString& error); // server's error text, time-out or TLS reason
     void cancelled();
     // closed() comes before the finished(), failed() or cancelled() that ends an operation.
-    // Failures end the connection without QUIT; only finishing and cancel() log out.
+    // Failures end the connection without QUIT, except a message the sink refused: then the
+    // client logs out, so the messages filed before it leave the server and it stays.
 
 private:
     struct Private;

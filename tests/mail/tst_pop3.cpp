@@ -311,10 +311,9 @@ void TestPop3::downloadSequence_data()
         << QStringList{"opened",      "retrieving 1/2", "retrieved 1", "retrieving 2/2",
                        "retrieved 2", "closing",        "closed",      "finished"}
         << 2;
-    // The second message cannot be filed: no DELE for it and no QUIT, so the server keeps
-    // the first one too.
-    QTest::newRow("sink fails") << false << 2
-                                << Lines{"USER u", "PASS p", "STAT", "RETR 1", "DELE 1", "RETR 2"}
+    // The second message cannot be filed: no DELE for it; QUIT commits the first one's.
+    QTest::newRow("sink fails") << false << 2 << Lines{"USER u", "PASS p", "STAT", "RETR 1",
+                                                       "DELE 1", "RETR 2", "QUIT"}
                                 << QStringList{"opened",      "retrieving 1/2",
                                                "retrieved 1", "retrieving 2/2",
                                                "closed",      "failed: disk full"}
@@ -803,8 +802,8 @@ void TestPop3::dovecotWrongPassword()
     QCOMPARE(rec.last(), QStringLiteral("failed: -ERR [AUTH] Authentication failed."));
 }
 
-// A message that cannot be filed ends the run without QUIT: Dovecot keeps every message,
-// also the one filed and marked deleted before.
+// A message that cannot be filed ends the run: Dovecot keeps it and the ones after it, and
+// drops the one filed before it.
 void TestPop3::dovecotSinkFailureKeepsMail()
 {
     QVERIFY2(m_dovecotUp, qPrintable(m_dovecot.error()));
@@ -823,7 +822,8 @@ void TestPop3::dovecotSinkFailureKeepsMail()
     QCOMPARE(rec.last(), QStringLiteral("failed: Cannot write the message file"));
     QCOMPARE(rec.messages.size(), 1);
 
-    // Dovecot has seen the connection end; a new session still finds all three.
+    // Dovecot expunges at the logout; a new session finds the two not filed.
+    QTRY_COMPARE(m_dovecot.messageCount(), 2);
     Pop3Client check;
     check.setEndpoint(dovecotEndpoint(MailSecurity::Plain));
     check.setCredentials(m_dovecot.user(), m_dovecot.password());
@@ -831,8 +831,8 @@ void TestPop3::dovecotSinkFailureKeepsMail()
     check.examine();
     RUN(check);
     QCOMPARE(checked.last(), QStringLiteral("finished"));
-    QCOMPARE(check.messageCount(), 3);
-    QCOMPARE(m_dovecot.messageCount(), 3);
+    QCOMPARE(check.messageCount(), 2);
+    QCOMPARE(m_dovecot.messageCount(), 2);
 }
 
 // Cancel after message 2 was filed: message 1 (deleted in this session) is gone at QUIT,
