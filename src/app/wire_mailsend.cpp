@@ -61,6 +61,12 @@ void wireMailSend(TMnForm& form, TDataMod& dm)
             data->EmailTbl->refresh();
     };
 
+    p.shownAttachments = [page, data] {
+        if (page)
+            return page->shownAttachments();
+        return data ? data->MlmsMsg->attachments : QList<MailAttachment>();
+    };
+
     auto* send = new MailSend(p, &form);
     send->setObjectName(QStringLiteral("MailSend"));
 

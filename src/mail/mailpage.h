@@ -91,6 +91,8 @@ public:
     void fillTree();
     // The selected folder's name; empty before the tree is filled.
     QString currentFolder() const;
+    // The attachments of the message on display (Forward sends them on).
+    QList<MailAttachment> shownAttachments() const { return m_shownAttachments; }
     // Selects the folder's node and shows it as a click on the node would. False when no
     // such folder is in the tree.
     bool showFolder(const QString& name);

@@ -414,6 +414,13 @@ void TMailSendForm::buildUi()
     connect(MlSendBtnExit, &QPushButton::clicked, this, &TMailSendForm::MlSendBtnExitClick);
 }
 
+QList<MailAttachment> TMailSendForm::forwardedAttachments() const
+{
+    if (m_parts.shownAttachments)
+        return m_parts.shownAttachments();
+    return m_parts.shared ? m_parts.shared->attachments : QList<MailAttachment>();
+}
+
 void TMailSendForm::FormCreate()
 {
     const QString sigFolder = m_parts.programFolder + QStringLiteral("SigFiles");
@@ -463,9 +470,8 @@ void TMailSendForm::FormShow()
                                     : QString();
         MlSendEditSubject->setText(forwardSubject(subject));
         MlSendEditSubject->setEnabled(false);
-        if (m_parts.shared)
-            for (const MailAttachment& a : std::as_const(m_parts.shared->attachments))
-                MlSendListBoxAttachedFiles->addItem(a.fileName);
+        for (const MailAttachment& a : forwardedAttachments())
+            MlSendListBoxAttachedFiles->addItem(a.fileName);
         updateAttachmentCount();
         MlSendListBoxAttachedFiles->setEnabled(false);
         MlSendBtnAttachFiles->setEnabled(false);
@@ -701,8 +707,7 @@ bool TMailSendForm::buildMessage(bool* closeAfter)
 
     if (m_mode == Mode::Forward) {
         in.body = m_parts.viewer ? textLines(m_parts.viewer->toPlainText()) : QStringList();
-        if (m_parts.shared)
-            in.attachments = m_parts.shared->attachments;
+        in.attachments = forwardedAttachments();
         m_outgoing = buildOutgoing(in);
         return true;
     }

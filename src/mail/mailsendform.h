@@ -58,14 +58,17 @@ struct MailSendDesktop {
 
 // What the mail commands work on; all owned elsewhere and living for the whole run.
 struct MailSendParts {
-    QWidget* window = nullptr;      // the main window: owner of dialogs and boxes
-    QString programFolder;          // ends with "/"
-    Settings* settings = nullptr;   // lines 13, 14 and 28
-    Dataset* accounts = nullptr;    // mailaccts: its current record is the account
-    Dataset* contacts = nullptr;    // the shared contacts table
-    Dataset* email = nullptr;       // the email table: the message on display
-    MailStore* store = nullptr;     // files every new message
-    TmsMessage* shared = nullptr;   // MlmsMsg: its Tag, and the message on display
+    QWidget* window = nullptr;    // the main window: owner of dialogs and boxes
+    QString programFolder;        // ends with "/"
+    Settings* settings = nullptr; // lines 13, 14 and 28
+    Dataset* accounts = nullptr;  // mailaccts: its current record is the account
+    Dataset* contacts = nullptr;  // the shared contacts table
+    Dataset* email = nullptr;     // the email table: the message on display
+    MailStore* store = nullptr;   // files every new message
+    TmsMessage* shared = nullptr; // MlmsMsg: its Tag, and the message on display
+    // The attachments of the message on display; when unset, those of the shared message
+    // (which "Get email" reloads while it sends the OutBox).
+    std::function<QList<MailAttachment>()> shownAttachments;
     Documents* documents = nullptr; // the current document and the scratch editor
     QTextEdit* viewer = nullptr;    // the Email page's viewer (MlRichEdit)
     // True while a dial-up connection with an Internet address is up.
@@ -122,6 +125,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QList<MailAttachment> forwardedAttachments() const;
     void FormCreate();
     void FormShow();
     void buildUi();

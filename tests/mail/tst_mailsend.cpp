@@ -170,7 +170,8 @@ private:
                     const QString& email);
     QList<Mail> mails() const;
     // Files a received message in InBox and makes it the email table's current record.
-    qint64 receive(const QString& from, const QString& subject, const QStringList& body);
+    qint64 receive(const QString& from, const QString& subject, const QStringList& body,
+                   const QList<MailAttachment>& attachments = {});
     std::unique_ptr<TMailSendForm> openForm(TMailSendForm::Mode mode);
     TmsMessage loadMail(qint64 number) const;
 
@@ -264,13 +265,15 @@ QList<Mail> TstMailSend::mails() const
     return out;
 }
 
-qint64 TstMailSend::receive(const QString& from, const QString& subject, const QStringList& body)
+qint64 TstMailSend::receive(const QString& from, const QString& subject, const QStringList& body,
+                            const QList<MailAttachment>& attachments)
 {
     TmsMessage m;
     m.from.address = from;
     m.to << MailAddress{QString(), Me};
     m.subject = subject;
     m.body = body;
+    m.attachments = attachments;
     MailStore::Record r;
     r.folder = QStringLiteral("InBox");
     r.senderAddress = from;
@@ -283,6 +286,8 @@ qint64 TstMailSend::receive(const QString& from, const QString& subject, const Q
     dm()->EmailTbl->setFiltered(true);
     dm()->EmailTbl->refresh();
     dm()->EmailTbl->locate(QStringLiteral("RecordNum"), *number);
+    if (auto* page = mainForm()->findChild<MailPage*>(QStringLiteral("MailPage")))
+        page->MlDBListViewClick();
     return *number;
 }
 
@@ -931,12 +936,14 @@ void TstMailSend::loginOverStartTlsEndToEnd()
 
 void TstMailSend::forwardKeepsAttachments()
 {
-    receive(QStringLiteral("ann@example.org"), QStringLiteral("Minutes"), {"See both files."});
-    TmsMessage* shown = dm()->MlmsMsg;
-    shown->attachments = {
-        MailAttachment{QStringLiteral("minutes.doc"), QStringLiteral("application/msword"), "DOC"},
-        MailAttachment{QStringLiteral("../odd name.pdf"), QStringLiteral("application/pdf"),
-                       "PDF"}};
+    receive(
+        QStringLiteral("ann@example.org"), QStringLiteral("Minutes"), {"See both files."},
+        {MailAttachment{QStringLiteral("minutes.doc"), QStringLiteral("application/msword"), "DOC"},
+         MailAttachment{QStringLiteral("../odd name.pdf"), QStringLiteral("application/pdf"),
+                        "PDF"}});
+    // "Get email" reloads the shared message while it sends the OutBox: Forward still sends
+    // the attachments of the message on display.
+    dm()->MlmsMsg->clear();
     const QString viewerText =
         QStringLiteral("From:  \t\tann@example.org\nTo:  \t\tme@example.org\n"
                        "Date:  \t\tMon, 4 Mar 2024\nSubject:\t\tMinutes\n\n"
