@@ -494,6 +494,13 @@ bool validMediaType(const QString& type)
     return true;
 }
 
+// The types GMime reads as a nested message.
+bool isMessageType(const QByteArray& lowerType)
+{
+    return lowerType == "message/rfc822" || lowerType == "message/news" ||
+           lowerType == "message/global";
+}
+
 QString mimeTypeOf(GMimeObject* object)
 {
     GMimeContentType* ct = g_mime_object_get_content_type(object);
@@ -506,7 +513,7 @@ QString mimeTypeOf(GMimeObject* object)
 
 QString fallbackName(const QString& type)
 {
-    if (type == u"message/rfc822")
+    if (isMessageType(type.toLatin1()))
         return QStringLiteral("message.eml");
     const QString suffix = QMimeDatabase().mimeTypeForName(type).preferredSuffix();
     return suffix.isEmpty() ? QStringLiteral("attachment") : QStringLiteral("attachment.") + suffix;
@@ -520,6 +527,19 @@ bool isAttachmentPart(GMimeObject* object)
     return GMIME_IS_PART(object) && g_mime_part_get_filename(GMIME_PART(object)) != nullptr;
 }
 
+// Lines ending in CR LF, as a nested message is written (a bare LF goes out as CR LF).
+QByteArray crlfLines(const QByteArray& text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == '\n' && (i == 0 || text.at(i - 1) != '\r'))
+            out += '\r';
+        out += text.at(i);
+    }
+    return out;
+}
+
 // The text of a nested message as GMime writes it, brought to the form that reads and
 // writes back the same: GMime drops header lines it cannot read and adds the empty line
 // that ends a header block only on a second pass, and keeps empty lines at the end. So
@@ -530,7 +550,7 @@ QByteArray nestedMessageText(GMimeMessage* inner)
     auto write = [](GMimeObject* object) {
         GRef<GMimeStream> mem(g_mime_stream_mem_new());
         g_mime_object_write_to_stream(object, formatOptions(), mem.get());
-        QByteArray text = streamBytes(mem.get());
+        QByteArray text = crlfLines(streamBytes(mem.get()));
         while (text.endsWith('\n') || text.endsWith('\r'))
             text.chop(1);
         if (text.trimmed().isEmpty())
@@ -602,15 +622,7 @@ QByteArray rawNestedMessage(GMimeObject* part, const QByteArray& text, const QBy
         --end;
     if (end <= start)
         return QByteArray("", 0);
-    // Lines end in CR LF as they are written (a bare LF is written as CR LF).
-    QByteArray out;
-    out.reserve(end - start);
-    for (qsizetype i = start; i < end; ++i) {
-        if (text.at(i) == '\n' && (i == start || text.at(i - 1) != '\r'))
-            out += '\r';
-        out += text.at(i);
-    }
-    return out;
+    return crlfLines(text.mid(start, end - start));
 }
 
 struct Reader {
@@ -638,10 +650,16 @@ struct Reader {
             a.fileName = fromC(name);
         } else if (GMIME_IS_PART(object)) {
             a.data = partContent(GMIME_PART(object));
+            // A nested message in a transfer encoding is decoded here; it is written as
+            // it stands, so its lines end in CR LF from now on.
+            if (isMessageType(a.contentType.toLatin1()))
+                a.data = crlfLines(a.data);
             a.fileName = fromC(g_mime_part_get_filename(GMIME_PART(object)));
         } else {
             return;
         }
+        if (a.contentType.startsWith(u"multipart/")) // a multipart GMime could not split
+            a.contentType = QStringLiteral("application/octet-stream");
         a.fileName = cleanFileName(a.fileName);
         if (a.fileName.trimmed().isEmpty())
             a.fileName = fallbackName(a.contentType);
@@ -914,12 +932,13 @@ GMimeObject* textPart(const QString& type, const QStringList& lines)
 
 GMimeObject* attachmentPart(const MailAttachment& a)
 {
-    QByteArray type = a.contentType.trimmed().toLatin1();
-    if (!validMediaType(a.contentType.trimmed()))
+    QByteArray type = a.contentType.trimmed().toLower().toLatin1();
+    // A multipart type would make the reader look for parts in the encoded data.
+    if (!validMediaType(a.contentType.trimmed()) || type.startsWith("multipart/"))
         type = "application/octet-stream";
-    if (type.compare("message/rfc822", Qt::CaseInsensitive) == 0) {
+    if (isMessageType(type)) {
         // A nested message goes in as it stands: base64 is not allowed for it.
-        GMimePart* part = g_mime_part_new_with_type("message", "rfc822");
+        GMimePart* part = g_mime_part_new_with_type("message", type.constData() + 8);
         GRef<GMimeStream> stream(
             g_mime_stream_mem_new_with_buffer(a.data.constData(), size_t(a.data.size())));
         GRef<GMimeDataWrapper> wrapper(
@@ -1109,10 +1128,10 @@ QByteArray TmsMessage::toBytes(bool withBcc) const
         out += "X-Priority: 5\r\n";
 
     bool dateWritten = false;
-    auto writeDate = [&](const QString& fallback, bool entry) {
+    auto writeDate = [&](const QByteArray& name, const QString& fallback, bool entry) {
         const QString value = date.isEmpty() ? fallback : date;
         if (!value.isEmpty() || entry)
-            writeHeader(out, "Date", value);
+            writeHeader(out, name, value);
         dateWritten = true;
     };
     bool hasDateEntry = false;
@@ -1121,12 +1140,12 @@ QByteArray TmsMessage::toBytes(bool withBcc) const
             hasDateEntry = true;
     }
     if (!hasDateEntry)
-        writeDate(QString(), false);
+        writeDate("Date", QString(), false);
     for (const auto& h : extraHeaders) {
         if (!validFieldName(h.first) || isOwnHeader(h.first))
             continue;
         if (qstricmp(h.first.constData(), "Date") == 0 && !dateWritten) {
-            writeDate(h.second, true);
+            writeDate(h.first, h.second, true);
             continue;
         }
         writeHeader(out, h.first, h.second);
