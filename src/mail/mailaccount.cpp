@@ -50,7 +50,7 @@ QString MailAccount::smtpPasswordProblem(const QString& password)
     return {};
 }
 
-MailAccount MailAccount::fromCurrent(const Dataset& accounts, const Settings& settings)
+MailAccount MailAccount::fromCurrent(const Dataset& accounts, const Settings& settings, Use use)
 {
     const auto text = [&accounts](const char* field) {
         return accounts.text(QLatin1String(field));
@@ -63,10 +63,12 @@ MailAccount MailAccount::fromCurrent(const Dataset& accounts, const Settings& se
     MailAccount a;
     a.popServer = text("PopServer");
     a.popUser = text("PopUserName");
-    a.popPassword = TKivoEncryption::decipher(text("PopPassword"), key);
+    if (use != Use::Send)
+        a.popPassword = TKivoEncryption::decipher(text("PopPassword"), key);
     a.smtpServer = text("SmtpServer");
     a.smtpUser = text("SmtpUserName");
-    a.smtpPassword = TKivoEncryption::decipher(text("SmtpPassword"), key);
+    if (use != Use::Receive)
+        a.smtpPassword = TKivoEncryption::decipher(text("SmtpPassword"), key);
     a.dialUp = accounts.field(QStringLiteral("DialUp")).toBool();
     a.returnAddress = accounts.field(QStringLiteral("ReturnAddress")).toBool();
     a.smtpLogin = accounts.field(QStringLiteral("SmtpLogin")).toBool();

@@ -21,9 +21,13 @@ struct MailAccount {
     ServerEndpoint pop;  // host = popServer without surrounding blanks
     ServerEndpoint smtp; // host = smtpServer without surrounding blanks
 
-    // The accounts table's current record. Throws CipherError when a stored password is
-    // not an even run of hexadecimal digits.
-    static MailAccount fromCurrent(const Dataset& accounts, const Settings& settings);
+    // Which stored passwords an operation needs deciphered (the others stay empty), so a
+    // damaged POP password does not stop sending, nor a damaged SMTP one receiving.
+    enum class Use { Receive, Send, Both };
+    // The accounts table's current record. Throws CipherError when a needed stored password
+    // is not an even run of hexadecimal digits.
+    static MailAccount fromCurrent(const Dataset& accounts, const Settings& settings,
+                                   Use use = Use::Both);
 
     // Both servers' names are filled (the account choice dialogs list only these).
     bool canReceive() const { return !popServer.isEmpty() && !popUser.isEmpty(); }

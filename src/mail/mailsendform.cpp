@@ -791,7 +791,7 @@ void TMailSendForm::MlSendBtnOkClick()
     MailAccount account;
     try {
         if (acct && m_parts.settings)
-            account = MailAccount::fromCurrent(*acct, *m_parts.settings);
+            account = MailAccount::fromCurrent(*acct, *m_parts.settings, MailAccount::Use::Send);
     } catch (const CipherError& e) {
         setBusy(false);
         msg::standardError(this, e.text());

@@ -594,7 +594,8 @@ void MailRetrieval::checkNextAccount()
                               accounts->text(QStringLiteral("PopServer"));
         MailAccount account;
         try {
-            account = MailAccount::fromCurrent(*accounts, *m_ctx.settings);
+            account =
+                MailAccount::fromCurrent(*accounts, *m_ctx.settings, MailAccount::Use::Receive);
         } catch (const CipherError&) {
             m_checkResults.append(label + QStringLiteral(" - Could not connect to server!"));
             continue;

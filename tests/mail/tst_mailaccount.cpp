@@ -37,7 +37,7 @@ private Q_SLOTS:
 private:
     // Stores one account with the given fields (the rest as a fresh row has them) and
     // returns it as MailAccount reads it.
-    MailAccount account(const QVariantMap& fields);
+    MailAccount account(const QVariantMap& fields, MailAccount::Use use = MailAccount::Use::Both);
 
     std::unique_ptr<test::StoreFixture> m_fx;
     std::unique_ptr<Settings> m_settings;
@@ -60,7 +60,7 @@ void TstMailAccount::cleanup()
     m_fx.reset();
 }
 
-MailAccount TstMailAccount::account(const QVariantMap& fields)
+MailAccount TstMailAccount::account(const QVariantMap& fields, MailAccount::Use use)
 {
     QStringList names, marks;
     QVariantList values;
@@ -77,7 +77,7 @@ MailAccount TstMailAccount::account(const QVariantMap& fields)
     accounts.open();
     if (!accounts.first())
         qFatal("no account stored");
-    return MailAccount::fromCurrent(accounts, *m_settings);
+    return MailAccount::fromCurrent(accounts, *m_settings, use);
 }
 
 void TstMailAccount::readsRecordAndDeciphers_data()
@@ -137,11 +137,20 @@ void TstMailAccount::badStoredPasswordThrows_data()
                                      << "A";
 }
 
+// A damaged password stops only the operations that need it: sending never reads the POP
+// password, receiving never the SMTP one.
 void TstMailAccount::badStoredPasswordThrows()
 {
     QFETCH(QString, field);
     QFETCH(QString, stored);
+    const bool pop = field == QLatin1String("PopPassword");
     QVERIFY_THROWS_EXCEPTION(CipherError, account({{"PopServer", "pop.x"}, {field, stored}}));
+    QVERIFY_THROWS_EXCEPTION(CipherError,
+                             account({{"PopServer", "pop.x"}, {field, stored}},
+                                     pop ? MailAccount::Use::Receive : MailAccount::Use::Send));
+    const MailAccount other = account({{"PopServer", "pop.x"}, {field, stored}},
+                                      pop ? MailAccount::Use::Send : MailAccount::Use::Receive);
+    QCOMPARE(other.popServer, QStringLiteral("pop.x"));
 }
 
 void TstMailAccount::endpoints_data()
