@@ -1,6 +1,5 @@
 #include "mail/pop3client.h"
 
-#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslError>
 #include <QSslSocket>
@@ -117,8 +116,8 @@ struct Pop3Client::Private {
     void nextDownload();
     void sendQuit();
     void succeed();
-    void fail(const QString& error);
-    void failAfterQuit(const QString& error);
+    // logOut: send QUIT first, committing the deletions made so far.
+    void fail(const QString& error, bool logOut = false);
     void failLater(const QString& error);
     void onSocketError(QAbstractSocket::SocketError error);
     QSslSocket* detach();
@@ -276,16 +275,11 @@ void Pop3Client::Private::connectSocket()
     socket = new QSslSocket(q);
     QSslSocket* s = socket;
     if (endpoint.security != MailSecurity::Plain) {
-        QSslConfiguration conf = s->sslConfiguration();
-        conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        if (!endpoint.caFile.isEmpty()) {
-            const QList<QSslCertificate> extra = QSslCertificate::fromPath(endpoint.caFile);
-            if (extra.isEmpty())
-                return failLater(tr("Cannot read certificates from %1").arg(endpoint.caFile));
-            // Setting the list replaces the system store, so name it too.
-            conf.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
-        }
-        s->setSslConfiguration(conf);
+        QString error;
+        const std::optional<QSslConfiguration> conf = tlsConfiguration(endpoint, &error);
+        if (!conf)
+            return failLater(error);
+        s->setSslConfiguration(*conf);
     }
     connect(s, &QSslSocket::connected, q, [this, s] {
         if (s != socket)
@@ -546,8 +540,8 @@ void Pop3Client::Private::handleBody()
         if (!filed) {
             // Log out, so the messages filed before this one leave the server; this one was
             // never marked for deletion and stays there.
-            return failAfterQuit(error.isEmpty() ? tr("Message %1 could not be filed").arg(index)
-                                                 : error);
+            return fail(error.isEmpty() ? tr("Message %1 could not be filed").arg(index) : error,
+                        true);
         }
         Q_EMIT q->retrieved(index);
         if (!alive(gen))
@@ -619,7 +613,7 @@ void Pop3Client::Private::succeed()
     Q_EMIT q->finished();
 }
 
-void Pop3Client::Private::fail(const QString& error)
+void Pop3Client::Private::fail(const QString& error, bool logOut)
 {
     if (op == Op::None)
         return;
@@ -629,27 +623,16 @@ void Pop3Client::Private::fail(const QString& error)
     sink = nullptr;
     const bool wasConnected = tcpConnected;
     if (QSslSocket* s = detach()) {
-        s->abort(); // never QUIT here: deletions of this session are not committed
-        s->deleteLater();
+        if (logOut) {
+            s->write("QUIT\r\n");
+            linger(s, true);
+        } else {
+            s->abort(); // no QUIT: deletions of this session are not committed
+            s->deleteLater();
+        }
     }
     if (wasConnected)
         Q_EMIT q->closed();
-    Q_EMIT q->failed(error);
-}
-
-void Pop3Client::Private::failAfterQuit(const QString& error)
-{
-    if (op == Op::None)
-        return;
-    ++generation;
-    op = Op::None;
-    timer.stop();
-    sink = nullptr;
-    if (QSslSocket* s = detach()) {
-        s->write("QUIT\r\n");
-        linger(s, true);
-    }
-    Q_EMIT q->closed();
     Q_EMIT q->failed(error);
 }
 

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QHostInfo>
 #include <QPointer>
-#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTimer>
@@ -149,7 +148,7 @@ struct SmtpClient::Private {
     QString user, password;
     int timeoutMs = MailTimeoutMs;
     QString heloName;
-    QList<QSslCertificate> extraCas; // from endpoint.caFile
+    QSslConfiguration tls; // for a TLS endpoint, read before connecting
 
     QSslSocket* socket = nullptr;
     QTimer timer;
@@ -293,15 +292,14 @@ bool SmtpClient::sendRaw(const QString& from, const QStringList& recipients, con
         return refuse(tr("Logging in to %1 needs an encrypted connection (STARTTLS or TLS); "
                          "the password was not sent")
                           .arg(d->endpoint.host));
-    d->extraCas.clear();
     if (d->endpoint.security != MailSecurity::Plain) {
         if (!QSslSocket::supportsSsl())
             return refuse(tr("TLS is not available on this system"));
-        if (!d->endpoint.caFile.isEmpty()) {
-            d->extraCas = QSslCertificate::fromPath(d->endpoint.caFile, QSsl::Pem);
-            if (d->extraCas.isEmpty())
-                return refuse(tr("No certificate can be read from %1").arg(d->endpoint.caFile));
-        }
+        QString error;
+        const std::optional<QSslConfiguration> tls = tlsConfiguration(d->endpoint, &error);
+        if (!tls)
+            return refuse(error);
+        d->tls = *tls;
     }
 
     d->from = sender;
@@ -349,13 +347,7 @@ void SmtpClient::Private::start()
     socket = new QSslSocket(q);
     QSslSocket* s = socket;
     if (endpoint.security != MailSecurity::Plain) {
-        QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-        config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        // Setting a list switches off the system store's on-demand loading: name the
-        // system certificates too.
-        if (!extraCas.isEmpty())
-            config.setCaCertificates(QSslConfiguration::systemCaCertificates() + extraCas);
-        s->setSslConfiguration(config);
+        s->setSslConfiguration(tls);
         s->setPeerVerifyName(endpoint.host);
     }
     connect(s, &QSslSocket::readyRead, q, [this] { onReadyRead(); });

@@ -1,6 +1,8 @@
 // How a mail client reaches its server: the security of the connection and the port.
 #pragma once
 
+#include <optional>
+#include <QSslConfiguration>
 #include <QString>
 
 namespace vumo
@@ -21,5 +23,11 @@ struct ServerEndpoint {
 
 // Default time-out of every exchange with a mail server.
 constexpr int MailTimeoutMs = 120000;
+
+// The TLS settings of a connection to endpoint: the peer is verified against the system
+// store plus the endpoint's CA file. nullopt (error set) when that file holds no
+// certificate.
+std::optional<QSslConfiguration> tlsConfiguration(const ServerEndpoint& endpoint,
+                                                  QString* error = nullptr);
 
 } // namespace vumo
