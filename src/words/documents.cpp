@@ -20,6 +20,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextList>
@@ -101,10 +102,16 @@ Documents::Documents(const DocumentsUi& ui, const QString& programFolder, Settin
     m_load->hide();
     m_load->setEnabled(false);
 
-    setupEditor(m_ui.first);
-    m_current = m_ui.first;
+    // Every editor is found through its tab; no other pointer to one is kept but the
+    // guarded current one.
+    for (int i = 0; i < count(); ++i)
+        if (TvumoRichEdit* e = editor(i))
+            setupEditor(e);
+    m_current = editor(m_ui.tabs->currentIndex());
+    m_ui.first = nullptr;
     connect(m_ui.tabs, &QTabWidget::currentChanged, this, &Documents::tabChanged);
-    connect(m_ui.textBox, &QCheckBox::clicked, this, &Documents::CkBoxTextClick);
+    // The state, not the click: assistive technology toggles the box without clicking it.
+    connect(m_ui.textBox, &QCheckBox::toggled, this, &Documents::CkBoxTextClick);
     for (QLabel* l : m_ui.sections)
         if (l)
             l->installEventFilter(this);
@@ -167,12 +174,19 @@ void Documents::tabChanged(int index)
     m_current = editor(index);
     if (!m_current)
         return;
-    m_ui.textBox->setChecked(m_current->plainTextMode());
+    showPlainTextFlag();
     statusRefresh();
     m_ui.sections[4]->setText(QStringLiteral("Insert"));
     m_current->setOverwriteMode(false);
     m_insertLock = false;
     updateFormatChecks();
+}
+
+void Documents::showPlainTextFlag()
+{
+    // Showing the editor's own flag must not write it back.
+    const QSignalBlocker block(m_ui.textBox);
+    m_ui.textBox->setChecked(m_current && m_current->plainTextMode());
 }
 
 void Documents::statusRefresh()
@@ -214,14 +228,22 @@ void Documents::setupMenu()
         a->setObjectName(QLatin1String(name));
         return a;
     };
-    connect(add(m, "Cut1", QStringLiteral("Cut")), &QAction::triggered, this,
-            [this] { m_current->cut(); });
-    connect(add(m, "Copy1", QStringLiteral("Copy")), &QAction::triggered, this,
-            [this] { m_current->copy(); });
-    connect(add(m, "Paste1", QStringLiteral("Paste")), &QAction::triggered, this,
-            [this] { m_current->paste(); });
-    connect(add(m, "SelectAll1", QStringLiteral("Select All")), &QAction::triggered, this,
-            [this] { m_current->selectAll(); });
+    connect(add(m, "Cut1", QStringLiteral("Cut")), &QAction::triggered, this, [this] {
+        if (m_current)
+            m_current->cut();
+    });
+    connect(add(m, "Copy1", QStringLiteral("Copy")), &QAction::triggered, this, [this] {
+        if (m_current)
+            m_current->copy();
+    });
+    connect(add(m, "Paste1", QStringLiteral("Paste")), &QAction::triggered, this, [this] {
+        if (m_current)
+            m_current->paste();
+    });
+    connect(add(m, "SelectAll1", QStringLiteral("Select All")), &QAction::triggered, this, [this] {
+        if (m_current)
+            m_current->selectAll();
+    });
     m->addSeparator()->setObjectName(QStringLiteral("N1"));
     QMenu* format = m->addMenu(QStringLiteral("Format"));
     format->menuAction()->setObjectName(QStringLiteral("Format1"));
@@ -307,9 +329,8 @@ void Documents::WpBtnFileOpenClick()
     if (path.isEmpty())
         return;
     WpBtnFileNewClick();
-    const bool plain = plainExtension(path);
-    m_ui.textBox->setChecked(plain);
-    m_current->setPlainTextMode(plain);
+    m_current->setPlainTextMode(plainExtension(path));
+    showPlainTextFlag();
     m_ui.tabs->setTabText(m_ui.tabs->currentIndex(), QFileInfo(path).fileName());
     QString error;
     if (!m_current->loadFromFile(path, &error)) {
@@ -363,16 +384,15 @@ bool Documents::WpBtnFileCloseClick()
         m_current->setPlainTextMode(false);
         m_ui.tabs->setTabText(0, untitled());
     } else {
+        // The tab owns its editor: both go together, and the current editor moves on to the
+        // first tab before the old one is destroyed.
         QWidget* page = m_ui.tabs->currentWidget();
         m_ui.tabs->removeTab(m_ui.tabs->currentIndex());
-        page->deleteLater();
-        // The editor of the first tab may be the one the page control was built with.
-        if (page == m_ui.first->parentWidget())
-            m_ui.first = nullptr;
         m_ui.tabs->setCurrentIndex(0);
         tabChanged(0);
+        delete page;
     }
-    m_ui.textBox->setChecked(m_current->plainTextMode());
+    showPlainTextFlag();
     return true;
 }
 

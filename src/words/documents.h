@@ -26,7 +26,7 @@ class Settings;
 struct DocumentsUi {
     QWidget* page = nullptr;           // the whole word-processor page (its right-click menu)
     QTabWidget* tabs = nullptr;        // PageControl1
-    TvumoRichEdit* first = nullptr;    // the editor of the first tab
+    TvumoRichEdit* first = nullptr;    // the editor the first tab was built with (set up only)
     QCheckBox* textBox = nullptr;      // CkBoxText
     std::array<QLabel*, 6> sections{}; // WpStatusBar's six sections
     QMenu* menu = nullptr;             // WpMenu
@@ -95,6 +95,7 @@ private:
     void tabChanged(int index);
     void updateFormatChecks();
     void setLockSections();
+    void showPlainTextFlag();
 
     DocumentsUi m_ui;
     QString m_folder;

@@ -7,12 +7,14 @@
 #include "words/rtf.h"
 #include "words/vumorichedit.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -113,6 +115,10 @@ private Q_SLOTS:
     void closeAsksAndKeepsChangesWhenNotSaved_data();
     void closeAsksAndKeepsChangesWhenNotSaved();
     void closingTheOnlyTabLeavesAnEmptyOne();
+    void closeOrders_data();
+    void closeOrders();
+    void exitWithRestoredBackups();
+    void textBoxFollowsItsStateHoweverItChanges();
     void openFailureKeepsTheName();
     void goToLine_data();
     void goToLine();
@@ -281,6 +287,148 @@ void TestDocuments::closingTheOnlyTabLeavesAnEmptyOne()
     QVERIFY(!a.docs->current()->isModified());
     QVERIFY(!a.docs->current()->plainTextMode());
     QVERIFY(!a.textBox()->isChecked());
+}
+
+// Tabs are closed in the order given: "first", "last", "middle" or "current" make that tab
+// current and close it; "all" closes every document the way leaving the program does; "exit"
+// leaves the program. Every document is changed and every question answered No.
+void TestDocuments::closeOrders_data()
+{
+    QTest::addColumn<int>("documents");
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("1: first") << 1 << QStringList{"first"};
+    QTest::newRow("1: exit") << 1 << QStringList{"exit"};
+    QTest::newRow("2: first, first") << 2 << QStringList{"first", "first"};
+    QTest::newRow("2: last, current") << 2 << QStringList{"last", "current"};
+    QTest::newRow("2: all") << 2 << QStringList{"all"};
+    QTest::newRow("3: first, last") << 3 << QStringList{"first", "last"};
+    QTest::newRow("3: first, middle") << 3 << QStringList{"first", "middle"};
+    QTest::newRow("3: middle, first, first") << 3 << QStringList{"middle", "first", "first"};
+    QTest::newRow("3: current x3") << 3 << QStringList{"current", "current", "current"};
+    QTest::newRow("3: first, then all") << 3 << QStringList{"first", "all"};
+    QTest::newRow("3: exit") << 3 << QStringList{"exit"};
+    QTest::newRow("5: first, middle, last, first")
+        << 5 << QStringList{"first", "middle", "last", "first"};
+    QTest::newRow("5: last x5") << 5 << QStringList{"last", "last", "last", "last", "last"};
+    QTest::newRow("5: all") << 5 << QStringList{"all"};
+    QTest::newRow("5: middle, exit") << 5 << QStringList{"middle", "exit"};
+}
+
+void TestDocuments::closeOrders()
+{
+    QFETCH(int, documents);
+    QFETCH(QStringList, steps);
+    App a;
+    QList<QPointer<TvumoRichEdit>> editors;
+    QStringList left; // the texts the tabs should hold, in tab order
+    for (int i = 1; i <= documents; ++i) {
+        if (i > 1)
+            a.docs->WpBtnFileNewClick();
+        a.type(QString("doc%1").arg(i));
+        editors << a.docs->current();
+        left << QString("doc%1").arg(i);
+    }
+    QTabWidget* tabs = a.s->form->ui.PageControl1;
+    test::MessageRecorder boxes(QMessageBox::No);
+    bool exited = false;
+    for (const QString& step : steps) {
+        if (step == "exit") {
+            QVERIFY(a.s->form->close());
+            exited = true;
+            left = QStringList{QString()};
+            continue;
+        }
+        if (step == "all") {
+            QVERIFY(a.docs->closeAll());
+            left = QStringList{QString()};
+            continue;
+        }
+        int index = tabs->currentIndex();
+        if (step == "first")
+            index = 0;
+        else if (step == "last")
+            index = a.docs->count() - 1;
+        else if (step == "middle")
+            index = a.docs->count() / 2;
+        tabs->setCurrentIndex(index);
+        QVERIFY(a.docs->WpBtnFileCloseClick());
+        if (left.size() > 1)
+            left.removeAt(index);
+        else
+            left = QStringList{QString()};
+    }
+    QStringList texts;
+    for (int i = 0; i < a.docs->count(); ++i)
+        texts << a.docs->editor(i)->toPlainText();
+    QCOMPARE(texts, left);
+    // The current editor is the first tab's after a close, and every closed one is gone.
+    QCOMPARE(a.docs->current(), a.docs->editor(0));
+    int alive = 0;
+    for (const auto& e : editors)
+        alive += e ? 1 : 0;
+    QCOMPARE(alive, a.docs->count());
+    // Each changed document was asked about once and the program never stopped on a box.
+    for (const QString& text : boxes.texts())
+        QVERIFY2(text.endsWith("Do you want to save the changes?"), qPrintable(text));
+    if (exited) {
+        QVERIFY(QDir(a.path() + "Backup").entryList(QDir::Files).isEmpty());
+        QVERIFY(QFile::exists(a.path() + "proxies.txt"));
+        QVERIFY(!a.s->dm->settings()->line(47).isEmpty());
+    }
+}
+
+// After an abnormal end the restored documents and the empty one all close on Exit, and
+// the close finishes its work.
+void TestDocuments::exitWithRestoredBackups()
+{
+    App a;
+    writeFile(a.path() + "Backup/BK000001", "restored one");
+    writeFile(a.path() + "Backup/BK000002", "restored two");
+    a.s.reset();
+    a.start();
+    QCOMPARE(a.docs->count(), 3);
+    test::MessageRecorder boxes(QMessageBox::No);
+    a.s->form->MnBtnExitClick();
+    QVERIFY(!a.s->form->isVisible());
+    QCOMPARE(boxes.texts().size(), 2);
+    QCOMPARE(QDir(a.path() + "Backup").entryList(QDir::Files), QStringList());
+    QVERIFY(QFile::exists(a.path() + "proxies.txt"));
+    QVERIFY(!a.s->dm->settings()->line(47).isEmpty());
+}
+
+// A screen reader ticks the box through its toggle action, which never clicks it: the
+// document must still be saved as plain text. Switching tabs shows each editor's flag
+// without writing it to another editor.
+void TestDocuments::textBoxFollowsItsStateHoweverItChanges()
+{
+    App a;
+    a.type("plain words");
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(a.textBox());
+    QVERIFY(box && box->actionInterface());
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(a.textBox()->isChecked());
+    QVERIFY(a.docs->current()->plainTextMode());
+
+    a.docs->WpBtnFileNewClick();
+    a.type("rich words");
+    QVERIFY(!a.textBox()->isChecked());
+    QTabWidget* tabs = a.s->form->ui.PageControl1;
+    tabs->setCurrentIndex(0);
+    QVERIFY(a.textBox()->isChecked());
+    tabs->setCurrentIndex(1);
+    QVERIFY(!a.textBox()->isChecked());
+    QVERIFY(a.docs->editor(0)->plainTextMode());
+    QVERIFY(!a.docs->editor(1)->plainTextMode());
+
+    tabs->setCurrentIndex(0);
+    a.answerSave(a.path() + "Docs/words.vmd");
+    QVERIFY(a.docs->WpBtnFileSaveClick());
+    QCOMPARE(readFile(a.path() + "Docs/words.vmd"), QByteArray("plain words"));
+    // And back: toggled off, the same document is written as rich text.
+    box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(!a.docs->current()->plainTextMode());
+    QVERIFY(a.docs->WpBtnFileSaveClick());
+    QVERIFY(readFile(a.path() + "Docs/words.vmd").startsWith("{\\rtf1"));
 }
 
 void TestDocuments::openFailureKeepsTheName()
