@@ -462,7 +462,7 @@ QGroupBox* TSetupForm::buildConnectionBox()
             [this](int port) { connectionPortChanged(true, port); });
     connect(m_conn.smtpPort, &QSpinBox::valueChanged, this,
             [this](int port) { connectionPortChanged(false, port); });
-    connect(m_conn.smtpLogin, &QCheckBox::clicked, this, &TSetupForm::CkBxSmtpLoginClick);
+    connect(m_conn.smtpLogin, &QCheckBox::toggled, this, &TSetupForm::CkBxSmtpLoginClick);
     connect(m_conn.caFile, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (m_accounts && m_accounts->isEditing())
             m_accounts->setField(QStringLiteral("CaFile"), text);
@@ -485,8 +485,10 @@ void TSetupForm::buildEmail2Tab(QWidget* page)
     for (auto [box, line] :
          {std::pair{m_leaveOnServer, LnLeaveOnServer}, std::pair{m_fullHeaders, LnFullHeaders},
           std::pair{m_quoteReply, LnQuoteReply}}) {
-        connect(box, &QCheckBox::clicked, this,
-                [this, line](bool checked) { m_ctx.settings->setYes(line, checked); });
+        connect(box, &QCheckBox::toggled, this, [this, line](bool checked) {
+            if (!m_loading)
+                m_ctx.settings->setYes(line, checked);
+        });
     }
     m_ckMail = indexList("CmBxCkMail",
                          {QStringLiteral("none"), QStringLiteral("5"), QStringLiteral("10"),
@@ -579,11 +581,20 @@ void TSetupForm::buildSecurityTab(QWidget* page)
     m_dosBox = checkBox("CkBxDosBox", QStringLiteral("Show DOS box"));
     m_rememberPass = checkBox("CkBxRememberPass", QStringLiteral("Remember Passphrase"));
     m_hidePass = checkBox("CkBxHidePass", QStringLiteral("Hide Passphrase Entry"));
-    connect(m_dosBox, &QCheckBox::clicked, this,
-            [this](bool checked) { m_ctx.settings->setOn(LnDosBox, checked); });
-    connect(m_rememberPass, &QCheckBox::clicked, this, &TSetupForm::CkBxRememberPassClick);
-    connect(m_hidePass, &QCheckBox::clicked, this,
-            [this](bool checked) { m_ctx.settings->setYes(LnHidePass, checked); });
+    // Each box follows its state, however it changes (a click, the keyboard, assistive
+    // technology); loading the settings into the boxes writes nothing back.
+    connect(m_dosBox, &QCheckBox::toggled, this, [this](bool checked) {
+        if (!m_loading)
+            m_ctx.settings->setOn(LnDosBox, checked);
+    });
+    connect(m_rememberPass, &QCheckBox::toggled, this, [this](bool checked) {
+        if (!m_loading)
+            CkBxRememberPassClick(checked);
+    });
+    connect(m_hidePass, &QCheckBox::toggled, this, [this](bool checked) {
+        if (!m_loading)
+            m_ctx.settings->setYes(LnHidePass, checked);
+    });
     auto* checks = new QHBoxLayout;
     checks->addWidget(m_dosBox);
     checks->addWidget(m_rememberPass);
@@ -1031,7 +1042,7 @@ void TSetupForm::connectionPortChanged(bool pop, int port)
 
 void TSetupForm::CkBxSmtpLoginClick(bool checked)
 {
-    if (!m_accounts || !m_accounts->isEditing())
+    if (m_loadingConnection || !m_accounts || !m_accounts->isEditing())
         return;
     m_accounts->setField(QStringLiteral("SmtpLogin"), checked);
     setConnectionEnabled();
@@ -1139,12 +1150,14 @@ void TSetupForm::rebuildAccountPanels()
             b->setChecked(value(QLatin1String(field)).toBool());
             b->installEventFilter(this);
             const QString fieldName = QLatin1String(field);
-            connect(b, &QCheckBox::clicked, this, [this, b, fieldName](bool checked) {
+            connect(b, &QCheckBox::toggled, this, [this, b, fieldName](bool checked) {
                 // Fields change only while an account is being added or edited.
-                if (m_accounts->isEditing())
+                if (m_accounts->isEditing()) {
                     m_accounts->setField(fieldName, checked);
-                else
+                } else {
+                    const QSignalBlocker block(b);
                     b->setChecked(!checked);
+                }
             });
             grid->addWidget(b, r, c, 1, 2);
             p.boxes.append({b, fieldName});

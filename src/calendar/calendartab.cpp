@@ -134,8 +134,12 @@ CalendarTab::CalendarTab(const CalendarContext& context, const CalendarControls&
 
     connect(m_ui.ClCalendar, &QCalendarWidget::selectionChanged, this,
             &CalendarTab::ClCalendarChange);
-    connect(m_ui.ClComboBoxMonth, &QComboBox::activated, this, &CalendarTab::ClComboBoxMonthChange);
-    connect(m_ui.ClComboBoxYear, &QComboBox::activated, this, &CalendarTab::ClComboBoxYearChange);
+    // The choice, however it is made (mouse, keys, assistive technology); the program's own
+    // updates of the lists are made with their signals blocked.
+    connect(m_ui.ClComboBoxMonth, &QComboBox::currentIndexChanged, this,
+            &CalendarTab::ClComboBoxMonthChange);
+    connect(m_ui.ClComboBoxYear, &QComboBox::currentIndexChanged, this,
+            &CalendarTab::ClComboBoxYearChange);
     connect(m_ui.ClBtnMonthDown, &QAbstractButton::clicked, this,
             &CalendarTab::ClBtnMonthDownClick);
     connect(m_ui.ClBtnMonthUp, &QAbstractButton::clicked, this, &CalendarTab::ClBtnMonthUpClick);
@@ -215,6 +219,7 @@ void CalendarTab::showMonth(int year, int month)
 void CalendarTab::followCalendar()
 {
     const QDate d = m_ui.ClCalendar->selectedDate();
+    const QSignalBlocker month(m_ui.ClComboBoxMonth), year(m_ui.ClComboBoxYear);
     m_ui.ClComboBoxMonth->setCurrentIndex(d.month() - 1);
     m_ui.ClComboBoxYear->setCurrentIndex(m_ui.ClComboBoxYear->findText(QString::number(d.year())));
 }
@@ -253,7 +258,10 @@ void CalendarTab::ClBtnYearDownClick()
     int i = years->currentIndex();
     if (i > 0)
         --i;
-    years->setCurrentIndex(i);
+    {
+        const QSignalBlocker block(years);
+        years->setCurrentIndex(i);
+    }
     ClComboBoxYearChange(i);
 }
 
@@ -263,7 +271,10 @@ void CalendarTab::ClBtnYearUpClick()
     int i = years->currentIndex();
     if (i < years->count() - 1)
         ++i;
-    years->setCurrentIndex(i);
+    {
+        const QSignalBlocker block(years);
+        years->setCurrentIndex(i);
+    }
     ClComboBoxYearChange(i);
 }
 

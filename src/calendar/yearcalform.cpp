@@ -68,12 +68,13 @@ TYearCalForm::TYearCalForm(QWidget* parent) : TGradientForm(parent)
 
     // Only the user's choice changes the year: selecting the first item at opening
     // leaves the caption as it is.
-    connect(m_years, &QComboBox::activated, this, &TYearCalForm::CmBxYearsChange);
+    connect(m_years, &QComboBox::currentIndexChanged, this, &TYearCalForm::CmBxYearsChange);
     connect(m_ok, &QPushButton::clicked, this, &TYearCalForm::accept);
 }
 
 void TYearCalForm::setYears(const QStringList& items)
 {
+    const QSignalBlocker block(m_years);
     m_years->clear();
     m_years->addItems(items);
     m_years->setCurrentIndex(items.isEmpty() ? -1 : 0);

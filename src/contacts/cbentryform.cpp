@@ -93,9 +93,9 @@ TCbEntryForm::TCbEntryForm(DataSource* source, Settings* settings, QWidget* pare
     m_pgp->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     addRow("PGP User ID", m_pgp);
     connect(table, &Dataset::currentChanged, m_pgp, [this] { showPgpIdentity(); });
-    connect(m_pgp, &QComboBox::activated, this, [this](int index) {
+    connect(m_pgp, &QComboBox::currentIndexChanged, this, [this](int index) {
         Dataset* t = m_source->dataset();
-        if (!t->isEditing())
+        if (index < 0 || !t->isEditing())
             return;
         // The empty item's text is a null string, which would be stored as NULL.
         QString id = m_pgp->itemText(index);
@@ -159,6 +159,7 @@ void TCbEntryForm::setPgpIdentities(const std::optional<QStringList>& identities
 void TCbEntryForm::showPgpIdentity()
 {
     // A stored identity that the list does not hold shows as no choice and stays stored.
+    const QSignalBlocker block(m_pgp);
     m_pgp->setCurrentIndex(m_pgp->findText(m_source->dataset()->text(QStringLiteral("PGPIdentity")),
                                            Qt::MatchExactly));
 }

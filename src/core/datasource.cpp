@@ -99,7 +99,10 @@ void DataSource::bindCheckBox(QCheckBox* box, const QString& name)
         m_updating = false;
     };
     connect(m_dataset, &Dataset::currentChanged, box, show);
-    connect(box, &QCheckBox::clicked, this, [this, name, show](bool on) {
+    // The state, not the click: assistive technology toggles a box without clicking it.
+    connect(box, &QCheckBox::toggled, this, [this, name, show](bool on) {
+        if (m_updating)
+            return;
         if (!beginChange()) {
             show();
             return;

@@ -407,7 +407,7 @@ void TMailSendForm::buildUi()
             &TMailSendForm::MlSendBtnAttachFilesClick);
     connect(MlSendListBoxAttachedFiles, &QListWidget::itemDoubleClicked, this,
             &TMailSendForm::MlSendListBoxAttachedFilesDblClick);
-    connect(CkBxZipAtchs, &QCheckBox::clicked, this, &TMailSendForm::CkBxZipAtchsClick);
+    connect(CkBxZipAtchs, &QCheckBox::toggled, this, &TMailSendForm::CkBxZipAtchsClick);
     connect(MlSendBtnOk, &QPushButton::clicked, this, &TMailSendForm::MlSendBtnOkClick);
     connect(BtnOutBox, &QPushButton::clicked, this, &TMailSendForm::BtnOutBoxClick);
     connect(MlSendBtnCancel, &QPushButton::clicked, this, &TMailSendForm::MlSendBtnCancelClick);

@@ -92,12 +92,22 @@ TConvertForm::TConvertForm(QWidget* parent) : TGradientForm(parent)
     // FormCreate.
     measureChange(Measure::Area);
 
-    // A click resets the lists even on the measure already checked; arrow keys click too.
-    connect(RBtnArea, &QRadioButton::clicked, this, &TConvertForm::RBtnAreaClick);
-    connect(RBtnDistance, &QRadioButton::clicked, this, &TConvertForm::RBtnDistanceClick);
-    connect(RBtnTemp, &QRadioButton::clicked, this, &TConvertForm::RBtnTempClick);
-    connect(RBtnVolume, &QRadioButton::clicked, this, &TConvertForm::RBtnVolumeClick);
-    connect(RBtnWeight, &QRadioButton::clicked, this, &TConvertForm::RBtnWeightClick);
+    // A click resets the lists even on the measure already checked; arrow keys click too. A
+    // measure checked without a click (assistive technology toggles the button) resets them
+    // as well; a click that also checks its button resets twice to the same lists.
+    const std::pair<QRadioButton*, void (TConvertForm::*)()> measures[] = {
+        {RBtnArea, &TConvertForm::RBtnAreaClick},
+        {RBtnDistance, &TConvertForm::RBtnDistanceClick},
+        {RBtnTemp, &TConvertForm::RBtnTempClick},
+        {RBtnVolume, &TConvertForm::RBtnVolumeClick},
+        {RBtnWeight, &TConvertForm::RBtnWeightClick}};
+    for (const auto& [button, handler] : measures) {
+        connect(button, &QRadioButton::toggled, this, [this, handler](bool on) {
+            if (on)
+                (this->*handler)();
+        });
+        connect(button, &QRadioButton::clicked, this, handler);
+    }
     connect(EditFrom, &QLineEdit::textChanged, this, &TConvertForm::EditFromChange);
     connect(CmBxFromUnits, &QComboBox::currentIndexChanged, this,
             &TConvertForm::CmBxFromUnitsChange);
