@@ -50,17 +50,8 @@ bool isPlainKey(QEvent* event, std::initializer_list<int> keys)
 // ---- the appointment grid's cells --------------------------------------------------
 
 ApptGridDelegate::ApptGridDelegate(std::function<QDate()> selectedDate, QObject* parent)
-    : QStyledItemDelegate(parent), m_selectedDate(std::move(selectedDate))
+    : CellTextDelegate(parent), m_selectedDate(std::move(selectedDate))
 {
-}
-
-QString ApptGridDelegate::displayText(const QVariant& value, const QLocale& locale) const
-{
-    if (value.typeId() == QMetaType::QDate)
-        return shortDate(value.toDate());
-    if (value.typeId() == QMetaType::QTime)
-        return timeAmPm(value.toTime());
-    return QStyledItemDelegate::displayText(value, locale);
 }
 
 bool ApptGridDelegate::highlighted(const QModelIndex& index) const
@@ -79,7 +70,7 @@ void ApptGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                              const QModelIndex& index) const
 {
     if (!highlighted(index)) {
-        QStyledItemDelegate::paint(painter, option, index);
+        CellTextDelegate::paint(painter, option, index);
         return;
     }
     QStyleOptionViewItem opt = option;
@@ -112,14 +103,14 @@ CalendarTab::CalendarTab(const CalendarContext& context, const CalendarControls&
     : QObject(parent), m_ctx(context), m_ui(controls)
 {
     QTableView* grid = m_ui.ClDBGridAppts;
+    QPointer<QCalendarWidget> cal = m_ui.ClCalendar;
+    m_delegate = new ApptGridDelegate([cal] { return cal ? cal->selectedDate() : QDate(); }, grid);
+    grid->setItemDelegate(m_delegate);
     const QStringList titles = {QStringLiteral("Date"), QStringLiteral("Time"),
                                 QStringLiteral("  Appointment")};
     m_apptLink = new GridLink(grid, {kCalDate, kCalTime, kAppt}, titles, this);
     m_apptLink->model()->setAlignment(0, Qt::AlignCenter);
     m_apptLink->model()->setAlignment(1, Qt::AlignCenter);
-    QPointer<QCalendarWidget> cal = m_ui.ClCalendar;
-    m_delegate = new ApptGridDelegate([cal] { return cal ? cal->selectedDate() : QDate(); }, grid);
-    grid->setItemDelegate(m_delegate);
     // 54 pixels as designed, wider where the font needs it for the longest date and time.
     const QFontMetrics fm = grid->fontMetrics();
     const int dateWidth = std::max({54, fm.horizontalAdvance(shortDate(QDate(2000, 12, 28))) + 16,

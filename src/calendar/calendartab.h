@@ -4,11 +4,12 @@
 // tab's controls, so it runs with or without the main window.
 #pragma once
 
+#include "core/celltext.h"
+
 #include <functional>
 #include <QDate>
 #include <QObject>
 #include <QPointer>
-#include <QStyledItemDelegate>
 
 class QAbstractButton;
 class QCalendarWidget;
@@ -25,16 +26,15 @@ class Dataset;
 class DataSource;
 class GridLink;
 
-// The appointment grid's cells: dates in the short form, times as "hh:mm am/pm", and the
-// rows of the selected date on the highlight colour.
-class ApptGridDelegate : public QStyledItemDelegate
+// The appointment grid's cells: their text as every grid shows it, and the rows of the
+// selected date on the highlight colour.
+class ApptGridDelegate : public CellTextDelegate
 {
     Q_OBJECT
 public:
     static QColor highlightColor() { return {221, 215, 176}; }
 
     ApptGridDelegate(std::function<QDate()> selectedDate, QObject* parent = nullptr);
-    QString displayText(const QVariant& value, const QLocale& locale) const override;
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     // Whether the row of this index is one of the selected date's.

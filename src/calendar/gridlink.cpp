@@ -1,5 +1,6 @@
 #include "calendar/gridlink.h"
 
+#include "core/celltext.h"
 #include "core/dataset.h"
 
 #include <QItemSelectionModel>
@@ -54,6 +55,8 @@ QVariant DatasetColumns::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(m_alignments.value(index.column()));
+    if (role == Qt::AccessibleTextRole)
+        return cellText(m_dataset->valueAt(index.row(), m_fields.value(index.column())));
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     return m_dataset->valueAt(index.row(), m_fields.value(index.column()));
@@ -73,6 +76,7 @@ GridLink::GridLink(QTableView* view, const QStringList& fields, const QStringLis
     : QObject(parent), m_view(view), m_model(new DatasetColumns(fields, titles, this))
 {
     view->setModel(m_model);
+    useCellText(view);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -1,6 +1,7 @@
 #include "contacts/contactbook.h"
 
 #include "contacts/cbentryform.h"
+#include "core/celltext.h"
 #include "core/dataset.h"
 #include "core/datasource.h"
 #include "core/messages.h"
@@ -64,7 +65,7 @@ QVariant ContactDetailModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || !m_contacts || !m_contacts->isOpen())
         return {};
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole)
         return {};
     // The notes line is longer than the column: the tooltip shows all of it.
     return m_contacts->text(fields().value(index.row()));
@@ -123,6 +124,7 @@ void ContactBook::attachGrid(QTableView* grid)
 void ContactBook::attachDetails(QTableView* grid)
 {
     grid->setModel(m_details);
+    useCellText(grid);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::NoSelection);
     // Shown, not entered: it never takes the focus from the grid of names.

@@ -5,7 +5,6 @@
 #include "contacts/dialer.h"
 #include "core/dataset.h"
 #include "core/datasource.h"
-#include "core/formats.h"
 #include "core/messages.h"
 #include "core/settings.h"
 
@@ -15,13 +14,6 @@
 
 namespace vumo
 {
-
-QString ShortDateDelegate::displayText(const QVariant& value, const QLocale& locale) const
-{
-    if (value.typeId() == QMetaType::QDate)
-        return shortDate(value.toDate());
-    return QStyledItemDelegate::displayText(value, locale);
-}
 
 namespace
 {
@@ -58,7 +50,6 @@ void ContactNotes::bindGrid(QTableView* grid)
     m_ctx.notes->setColumns({QStringLiteral("NoteDate"), QStringLiteral("Notes")},
                             {QStringLiteral("Date"), QStringLiteral("Notes")});
     m_ctx.notesSource->bindView(grid);
-    grid->setItemDelegate(new ShortDateDelegate(grid));
     grid->setColumnWidth(0,
                          grid->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 16);
     connect(grid, &QAbstractItemView::doubleClicked, this, &ContactNotes::BtnNoteEditClick);

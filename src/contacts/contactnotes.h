@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <QObject>
-#include <QStyledItemDelegate>
 
 class QTableView;
 class QWidget;
@@ -16,15 +15,6 @@ class Dataset;
 class DataSource;
 class Dialer;
 class Settings;
-
-// A grid delegate that shows date values in the short date form.
-class ShortDateDelegate : public QStyledItemDelegate
-{
-    Q_OBJECT
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QString displayText(const QVariant& value, const QLocale& locale) const override;
-};
 
 struct ContactNotesContext {
     Dataset* contacts = nullptr; // the shared contacts table (CbContTbl)

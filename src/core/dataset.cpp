@@ -1,5 +1,7 @@
 #include "core/dataset.h"
 
+#include "core/celltext.h"
+
 #include <QDate>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -795,9 +797,15 @@ int Dataset::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
+// A grid shows, and a screen reader hears, a cell's text (AccessibleTextRole); the display
+// and edit roles give the value itself, as the code reads it.
 QVariant Dataset::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (!index.isValid())
+        return {};
+    if (role == Qt::AccessibleTextRole)
+        return cellText(valueAt(index.row(), m_columns.value(index.column())));
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     return valueAt(index.row(), m_columns.value(index.column()));
 }

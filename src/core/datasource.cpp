@@ -1,5 +1,7 @@
 #include "core/datasource.h"
 
+#include "core/celltext.h"
+
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QItemSelectionModel>
@@ -43,6 +45,7 @@ void DataSource::syncView(QAbstractItemView* view)
 void DataSource::bindView(QAbstractItemView* view)
 {
     view->setModel(m_dataset);
+    useCellText(view);
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& cur) {
                 if (m_updating || !cur.isValid() || cur.row() == m_dataset->recNo())

@@ -1,5 +1,6 @@
 #include "mail/mailpage.h"
 
+#include "core/celltext.h"
 #include "core/dataset.h"
 #include "core/datasource.h"
 #include "core/formats.h"
@@ -30,7 +31,6 @@
 #include <QPainterPath>
 #include <QSaveFile>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QTextEdit>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -50,24 +50,16 @@ const QString kNumField = QStringLiteral("RecordNum");
 // Column widths of the message list as designed: Address, Subject, Date, Time.
 constexpr int kWidths[] = {150, 180, 60, 60};
 
-// Dates and times of the list in the suite's forms; the Date and Time columns centred.
-class MailListDelegate : public QStyledItemDelegate
+// The list's cells as every grid shows them; the Date and Time columns centred.
+class MailListDelegate : public CellTextDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QString displayText(const QVariant& value, const QLocale& locale) const override
-    {
-        if (value.typeId() == QMetaType::QDate)
-            return shortDate(value.toDate());
-        if (value.typeId() == QMetaType::QTime)
-            return value.toTime().isValid() ? timeAmPm(value.toTime()) : QString();
-        return QStyledItemDelegate::displayText(value, locale);
-    }
+    using CellTextDelegate::CellTextDelegate;
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::initStyleOption(option, index);
+        CellTextDelegate::initStyleOption(option, index);
         if (index.column() >= 2)
             option->displayAlignment = Qt::AlignCenter;
     }
@@ -137,8 +129,8 @@ MailPage::MailPage(const Parts& parts, QObject* parent) : QObject(parent), m_p(p
                            QStringLiteral("MailDate"), QStringLiteral("MailTime")},
                           {QStringLiteral("Address"), QStringLiteral("Subject"),
                            QStringLiteral("Date"), QStringLiteral("Time")});
-    m_p.emailSource->bindView(m_p.list);
     m_p.list->setItemDelegate(new MailListDelegate(m_p.list));
+    m_p.emailSource->bindView(m_p.list);
     m_p.list->setAllColumnsShowFocus(true);
     QHeaderView* header = m_p.list->header();
     header->setStretchLastSection(false);

@@ -1,5 +1,6 @@
 #include "utilities/zipform.h"
 
+#include "core/celltext.h"
 #include "core/messages.h"
 #include "utilities/zipdialogs.h"
 
@@ -18,7 +19,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -40,7 +40,9 @@ bool rightAligned(int column)
 
 } // namespace
 
-// The entries in list order with their formatted columns.
+// The entries in list order with their formatted columns. The number columns keep the
+// fixed widths of the archive listing; a cell shows, and a screen reader hears, the number
+// without the padding, lined up by the column instead. Names are shown as they are.
 class ZipEntryModel : public QAbstractTableModel
 {
 public:
@@ -72,6 +74,10 @@ public:
             return {};
         if (role == Qt::DisplayRole)
             return m_columns[index.row()][index.column()];
+        if (role == Qt::AccessibleTextRole) {
+            const QString& text = m_columns[index.row()][index.column()];
+            return rightAligned(index.column()) ? text.trimmed() : text;
+        }
         if (role == Qt::TextAlignmentRole)
             return int((rightAligned(index.column()) ? Qt::AlignRight : Qt::AlignLeft) |
                        Qt::AlignVCenter);
@@ -100,10 +106,10 @@ namespace
 
 // Draws each column's text 4 pixels inside its heading's left edge, or inside its right
 // edge when right-aligned.
-class EntryDelegate : public QStyledItemDelegate
+class EntryDelegate : public CellTextDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using CellTextDelegate::CellTextDelegate;
     void paint(QPainter* p, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override
     {

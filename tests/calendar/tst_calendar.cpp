@@ -10,6 +10,7 @@
 #include "calendar/gridlink.h"
 #include "core/formats.h"
 #include "core/store.h"
+#include "gridcells.h"
 #include "messagerecorder.h"
 
 #include <functional>
@@ -238,6 +239,8 @@ private Q_SLOTS:
     void addTask();
     void deleteTask_data();
     void deleteTask();
+    void gridsReadAsShown_data();
+    void gridsReadAsShown();
     void trayItemsAndButtons_data();
     void trayItemsAndButtons();
 };
@@ -866,6 +869,55 @@ void TestCalendar::deleteTask()
     QCOMPARE(boxes.boxes().first().kind, msg::Kind::Confirmation);
     QCOMPARE(t.stored("SELECT Task FROM caltasks ORDER BY TaskRecord"), remaining);
     QCOMPARE(grid->model()->rowCount(), remaining.size());
+}
+
+void TestCalendar::gridsReadAsShown_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("search"); // empty: the date view
+    QTest::addColumn<QStringList>("rows");
+
+    // Appointments on 10 March 2031 around midnight and noon, and one long before it.
+    QTest::newRow("appointments of the date")
+        << "ClDBGridAppts"
+        << ""
+        << QStringList{"3/10/2031|12:05 am|Night shift ends", "3/10/2031|12:00 pm|Lunch",
+                       "3/10/2031|11:46 pm|Late call"};
+    QTest::newRow("search results")
+        << "ClDBGridAppts"
+        << "call" << QStringList{"3/10/2031|11:46 pm|Late call", "1/5/2020|09:30 am|Call Ann"};
+    QTest::newRow("tasks") << "ClDBGridTasks"
+                           << "" << QStringList{"Buy stamps", "Tax return\nbefore May"};
+}
+
+// A screen reader hears each cell as the grid shows it, not the value as stored.
+void TestCalendar::gridsReadAsShown()
+{
+    QFETCH(QString, grid);
+    QFETCH(QString, search);
+    QFETCH(QStringList, rows);
+
+    test::ScreenReader reader;
+    Session t;
+    QVERIFY(t.start());
+    t.addAppts({"2031-03-10 23:46 Late call", "2031-03-10 12:00 Lunch",
+                "2031-03-10 00:05 Night shift ends", "2020-01-05 09:30 Call Ann"});
+    for (const char* task : {"Buy stamps", "Tax return\nbefore May"}) {
+        QSqlQuery q(t.dm()->database());
+        q.prepare("INSERT INTO caltasks (Task) VALUES (?)");
+        q.addBindValue(QString::fromUtf8(task));
+        QVERIFY(q.exec());
+    }
+    t.dm()->ClTasksTbl->refresh();
+    t.select(QDate(2031, 3, 10));
+    if (!search.isEmpty())
+        t.search(search);
+    QApplication::processEvents();
+
+    auto* view = t.s->form->findChild<QTableView*>(grid);
+    QVERIFY(view);
+    QCOMPARE(test::shownRows(view), rows);
+    QCOMPARE(test::readRows(view), rows);
 }
 
 void TestCalendar::trayItemsAndButtons_data()

@@ -10,6 +10,7 @@
 #include "core/schema.h"
 #include "core/settings.h"
 #include "core/store.h"
+#include "gridcells.h"
 #include "messagerecorder.h"
 #include "storefixture.h"
 
@@ -29,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <utility>
 
 using namespace vumo;
 
@@ -199,6 +201,8 @@ private Q_SLOTS:
     void addMailSender_data();
     void addMailSender();
     void olderStoreGetsTheNameIndex();
+    void gridsReadAsShown_data();
+    void gridsReadAsShown();
 };
 
 void TestContactBook::nameOrder_data()
@@ -696,6 +700,61 @@ void TestContactBook::olderStoreGetsTheNameIndex()
                  qPrintable(plan));
     }
     Store::close("newer");
+}
+
+void TestContactBook::gridsReadAsShown_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QStringList>("rows");
+
+    QTest::newRow("contacts") << "CbDBGridContacts"
+                              << QStringList{"Ann|Adams|Acme Tools", "Bob|Young|"};
+    QTest::newRow("details of the current contact")
+        << "CbVertGrid" << QStringList{"12 Main St",      "", "Springfield", "555-0100",       "",
+                                       "ann@example.org", "", "Work",        "Met at the fair"};
+    QTest::newRow("notes of the current contact")
+        << "CbDBGridNotes"
+        << QStringList{"5/1/2024|Sent the offer", "|Undated", "12/31/2031|Call back\nafter five"};
+}
+
+// A screen reader hears each cell of the Contacts tab as the grid shows it.
+void TestContactBook::gridsReadAsShown()
+{
+    QFETCH(QString, grid);
+    QFETCH(QStringList, rows);
+
+    // The locale of the dates below, for this test only.
+    struct KeepLocale {
+        QLocale kept;
+        ~KeepLocale() { QLocale::setDefault(kept); }
+    } keep;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    test::ScreenReader reader;
+    Book b;
+    QVERIFY(b.start());
+    QSqlQuery q(b.dm()->database());
+    QVERIFY(q.exec("INSERT INTO contacts (RecordNumber, FirstName, LastName, CompanyName, "
+                   "Address1, Address3, PhoneNumber, EMailAddress, Category, Notes) VALUES "
+                   "(1, 'Ann', 'Adams', 'Acme Tools', '12 Main St', 'Springfield', "
+                   "'555-0100', 'ann@example.org', 'Work', 'Met at the fair')"));
+    b.add(2, "Young", "Bob");
+    q.prepare("INSERT INTO cbnotes (RecordNumber, NoteDate, Notes) VALUES (1, ?, ?)");
+    for (const auto& [date, text] :
+         {std::pair{"2024-05-01", "Sent the offer"}, std::pair{"", "Undated"},
+          std::pair{"2031-12-31", "Call back\nafter five"}}) {
+        q.addBindValue(QString::fromLatin1(date));
+        q.addBindValue(QString::fromLatin1(text));
+        QVERIFY(q.exec());
+    }
+    b.contacts()->refresh();
+    b.contacts()->first();
+    b.dm()->CbNotesTbl->refresh();
+    QApplication::processEvents();
+
+    auto* view = b.find<QTableView>(grid.toLatin1().constData());
+    QVERIFY(view);
+    QCOMPARE(test::shownRows(view), rows);
+    QCOMPARE(test::readRows(view), rows);
 }
 
 QTEST_MAIN(TestContactBook)

@@ -6,6 +6,7 @@
 #include "contacts/cbentryform.h"
 #include "core/formats.h"
 #include "core/store.h"
+#include "gridcells.h"
 #include "mail/mailpage.h"
 #include "mail/mailstore.h"
 #include "mail/mlbigviewform.h"
@@ -242,6 +243,8 @@ private Q_SLOTS:
     void emptyTrashStepFails_data();
     void emptyTrashStepFails();
     void columnsAndOrder();
+    void listReadsAsShown_data();
+    void listReadsAsShown();
     void newFolder_data();
     void newFolder();
     void deleteFolder_data();
@@ -749,6 +752,59 @@ void TestMailPage::columnsAndOrder()
     QCOMPARE(p.email()->indexName(), QString("mltime.idx"));
     // The widths survive the list being read again.
     QCOMPARE(header->sectionSize(1), 180);
+}
+
+void TestMailPage::listReadsAsShown_data()
+{
+    QTest::addColumn<QString>("date"); // as stored
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("row");
+
+    QTest::newRow("evening") << "2024-03-09"
+                             << "23:46:00"
+                             << "ann@example.org|Quarterly figures|3/9/2024|11:46 pm";
+    QTest::newRow("after midnight") << "2024-03-09"
+                                    << "00:05:00"
+                                    << "ann@example.org|Quarterly figures|3/9/2024|12:05 am";
+    QTest::newRow("noon") << "2024-03-09"
+                          << "12:00:00"
+                          << "ann@example.org|Quarterly figures|3/9/2024|12:00 pm";
+    QTest::newRow("no time") << "2024-03-09"
+                             << ""
+                             << "ann@example.org|Quarterly figures|3/9/2024|";
+    QTest::newRow("no date") << ""
+                             << "08:15:00"
+                             << "ann@example.org|Quarterly figures||08:15 am";
+}
+
+// A screen reader hears the message list's dates and times as the list shows them.
+void TestMailPage::listReadsAsShown()
+{
+    QFETCH(QString, date);
+    QFETCH(QString, time);
+    QFETCH(QString, row);
+
+    // The locale of the dates below, for this test only.
+    struct KeepLocale {
+        QLocale kept;
+        ~KeepLocale() { QLocale::setDefault(kept); }
+    } keep;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    test::ScreenReader reader;
+    Program p;
+    QVERIFY(p.start([&](Program& p) {
+        const qint64 num =
+            p.put("InBox", "ann@example.org", "Quarterly figures", QDate(2000, 1, 1));
+        QSqlQuery q(p.dm()->database());
+        q.prepare("UPDATE email SET MailDate = ?, MailTime = ? WHERE RecordNum = ?");
+        q.addBindValue(date);
+        q.addBindValue(time);
+        q.addBindValue(num);
+        QVERIFY(q.exec());
+    }));
+    QTreeView* list = p.ui().MlDBListView;
+    QCOMPARE(test::shownRows(list), QStringList{row});
+    QCOMPARE(test::readRows(list), QStringList{row});
 }
 
 void TestMailPage::newFolder_data()

@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "app/traymenu.h"
 #include "core/store.h"
+#include "gridcells.h"
 #include "messagerecorder.h"
 #include "modals.h"
 #include "utilities/zipdialogs.h"
@@ -139,6 +140,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void listsAnArchive();
+    void listReadsAsShown_data();
+    void listReadsAsShown();
     void headerClickSorts_data();
     void headerClickSorts();
     void addDialogRules();
@@ -261,6 +264,53 @@ void TstZipForm::listsAnArchive()
     QVERIFY(f.BtnDelete->isEnabled() && !f.FileCommentBtn->isEnabled());
     QVERIFY(!f.BtnCancel->isEnabled());
     QCOMPARE(f.Infowin->toPlainText(), QString());
+    f.reject();
+}
+
+void TstZipForm::listReadsAsShown_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+
+    // docs/late.txt, 3900 bytes stored as they are, last changed 2 January 2024 at 23:46.
+    QTest::newRow("file name") << 0 << "late.txt";
+    QTest::newRow("date") << 1 << "01/02/24";
+    QTest::newRow("time") << 2 << "11:46pm";
+    QTest::newRow("size") << 3 << "3900";
+    QTest::newRow("zipped") << 4 << "3900";
+    QTest::newRow("percent") << 5 << "0%";
+    QTest::newRow("path") << 6 << "docs/";
+    QTest::newRow("disk") << 7 << "1";
+}
+
+// A screen reader hears each column of the list as it is shown: the text the column lines
+// up, without the padding of the fixed-width listing.
+void TstZipForm::listReadsAsShown()
+{
+    QFETCH(int, column);
+    QFETCH(QString, text);
+
+    const QString src = m_dir->filePath("src");
+    writeFile(src + "/docs/late.txt", QByteArray("Dear reader,\n").repeated(300));
+    {
+        QFile f(src + "/docs/late.txt");
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime(QDate(2024, 1, 2), QTime(23, 46, 10)),
+                              QFileDevice::FileModificationTime));
+    }
+    const QString archive = m_dir->filePath("t.zip");
+    QCOMPARE(run("zip", {"-q", "-0", archive, "docs/late.txt"}, src), 0);
+
+    test::ScreenReader reader;
+    TZipForm f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    f.openArchive(archive);
+    // The list lays its rows out once events run, as they do before a screen reader asks.
+    QApplication::processEvents();
+    QCOMPARE(f.FilesList->model()->rowCount(), 1);
+    QCOMPARE(test::shownText(f.FilesList, 0, column), text);
+    QCOMPARE(test::readText(f.FilesList, 0, column), text);
     f.reject();
 }
 
