@@ -1,13 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need, when any is missing.
+# Installs the Debian packages that are missing: always what building and running Vumo Office
+# needs; with --test also the programs the tests and benchmarks run against.
+# Usage: scripts/deps.sh [--test]
 set -euo pipefail
 pkgs=(
-    build-essential cmake ninja-build pkg-config
-    qt6-base-dev libqt6sql6-sqlite qt6-serialport-dev libsqlite3-dev libgl1-mesa-dev
-    libxkbcommon-dev xvfb xauth fonts-dejavu-core poppler-utils
-    libzip-dev zip unzip fonts-liberation
-    libgmime-3.0-dev dovecot-pop3d python3-aiosmtpd openssl fetchmail
+    # Building (ccache and mold only make rebuilds and links faster).
+    build-essential cmake ninja-build pkg-config ccache mold
+    qt6-base-dev qt6-serialport-dev libsqlite3-dev libgl1-mesa-dev libxkbcommon-dev
+    libzip-dev libgmime-3.0-dev
+    # Running: the store's SQL driver, the fonts documents name, certificates to verify
+    # mail servers with.
+    libqt6sql6-sqlite fonts-dejavu-core fonts-liberation ca-certificates
 )
+test_pkgs=(
+    # Mail servers on loopback, started by the tests, and their throw-away certificates.
+    dovecot-pop3d python3-aiosmtpd openssl
+    # Reference tools the tests compare with: Info-ZIP, pdftotext for printed pages.
+    zip unzip poppler-utils
+    # Benchmarks: fetchmail as the download peer, a display for the window benchmarks.
+    fetchmail xvfb xauth
+)
+case "${1:-}" in
+"") ;;
+--test) pkgs+=("${test_pkgs[@]}") ;;
+*)
+    echo "usage: $0 [--test]" >&2
+    exit 2
+    ;;
+esac
+
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
@@ -15,7 +36,13 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "Installing: ${missing[*]}"
 sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+        echo "Not root and no sudo: as root, run apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+    sudo="sudo"
+fi
 $sudo apt-get update -q
 # The mail servers are only test peers, started by the tests themselves: keep the packages
 # from starting system services while they install.

@@ -10,6 +10,7 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <grp.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -30,7 +31,7 @@ quint16 freePort()
     return probe.serverPort();
 }
 
-bool makeDir(const QString& path, mode_t mode, uid_t uid = 0, gid_t gid = 0)
+bool makeDir(const QString& path, mode_t mode, uid_t uid, gid_t gid)
 {
     if (!QDir().mkpath(path))
         return false;
@@ -92,8 +93,24 @@ bool DovecotFixture::fail(const QString& error)
     return false;
 }
 
-bool DovecotFixture::ensureUser()
+bool DovecotFixture::chooseUsers()
 {
+    if (::geteuid() != 0) {
+        // Everything runs as the user running the test: the mail, the login and the
+        // internal processes.
+        const passwd* pw = ::getpwuid(::geteuid());
+        const group* gr = ::getgrgid(::getegid());
+        if (!pw || !gr)
+            return fail(QStringLiteral("the current user or group has no name"));
+        m_uid = pw->pw_uid;
+        m_gid = gr->gr_gid;
+        m_loginUser = m_internalUser = QString::fromLocal8Bit(pw->pw_name);
+        m_internalGroup = QString::fromLocal8Bit(gr->gr_name);
+        return true;
+    }
+    // As root, Dovecot's own service users and a mail user of our own, as on a real server.
+    m_loginUser = QStringLiteral("dovenull");
+    m_internalUser = m_internalGroup = QStringLiteral("dovecot");
     passwd* pw = ::getpwnam(TestUser);
     if (!pw) {
         // Several test programs may get here at once: a lost race leaves the user made.
@@ -118,18 +135,18 @@ bool DovecotFixture::start(const QString& certHost)
     if (isRunning())
         return true;
     m_error.clear();
-    if (::geteuid() != 0)
-        return fail(QStringLiteral("Dovecot tests need root: Dovecot serves mail as a test user "
-                                   "that only root can create and switch to"));
     if (!m_dir.isValid())
         return fail(QStringLiteral("cannot create a temporary folder: ") + m_dir.errorString());
-    if (!ensureUser())
+    if (!chooseUsers())
         return false;
 
     // Dovecot's unprivileged processes and the test user must reach the files below.
     const QString root = m_dir.path();
-    if (!makeDir(root, 0755) || !makeDir(root + QStringLiteral("/run"), 0755) ||
-        !makeDir(root + QStringLiteral("/state"), 0755) ||
+    const uid_t me = ::geteuid();
+    const gid_t myGroup = ::getegid();
+    if (!makeDir(root, 0755, me, myGroup) ||
+        !makeDir(root + QStringLiteral("/run"), 0755, me, myGroup) ||
+        !makeDir(root + QStringLiteral("/state"), 0755, me, myGroup) ||
         !makeDir(root + QStringLiteral("/home"), 0700, m_uid, m_gid) ||
         !makeDir(maildir(), 0700, m_uid, m_gid))
         return fail(QStringLiteral("cannot create the folders in ") + root);
@@ -159,7 +176,7 @@ bool DovecotFixture::start(const QString& certHost)
 
     m_config = root + QStringLiteral("/dovecot.conf");
     const QString uid = QString::number(m_uid), gid = QString::number(m_gid);
-    const QString conf =
+    QString conf =
         QStringLiteral("base_dir = %1/run\n"
                        "state_dir = %1/state\n"
                        "log_path = %1/dovecot.log\n"
@@ -171,8 +188,9 @@ bool DovecotFixture::start(const QString& certHost)
                        "disable_plaintext_auth = no\n"
                        "auth_mechanisms = plain\n"
                        "auth_failure_delay = 0\n"
-                       "default_login_user = dovenull\n"
-                       "default_internal_user = dovecot\n"
+                       "default_login_user = %8\n"
+                       "default_internal_user = %9\n"
+                       "default_internal_group = %10\n"
                        "first_valid_uid = %4\n"
                        "mail_location = maildir:%1/Maildir\n"
                        "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN %1/users\n}\n"
@@ -182,7 +200,11 @@ bool DovecotFixture::start(const QString& certHost)
                        "  inet_listener pop3s {\n    port = %7\n    ssl = yes\n  }\n"
                        "}\n")
             .arg(root, cert.certFile, cert.keyFile, uid, gid, QString::number(m_popPort),
-                 QString::number(m_pop3sPort));
+                 QString::number(m_pop3sPort), m_loginUser, m_internalUser, m_internalGroup);
+    // Only root can change into a chroot.
+    if (me != 0)
+        conf += QStringLiteral("service pop3-login {\n  chroot =\n}\n"
+                               "service anvil {\n  chroot =\n}\n");
     QFile confFile(m_config);
     if (!confFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return fail(QStringLiteral("cannot write ") + m_config);
