@@ -8,6 +8,7 @@
 #include "app/mnform.h"
 #include "app/startup.h"
 #include "core/store.h"
+#include "mail/emailpage.h"
 #include "mail/mailpage.h"
 #include "mail/mailstore.h"
 
@@ -212,12 +213,13 @@ int main(int argc, char** argv)
         return 1;
     vumo::TMnForm* form = session.form;
     form->show();
-    form->ui.MnPageControl->setCurrentWidget(form->ui.MlTabSheet);
+    form->showTab(vumo::MnTab::Email);
     QApplication::processEvents();
-    auto* page = form->findChild<vumo::MailPage*>("MailPage");
+    vumo::EmailPage* tab = form->page<vumo::EmailPage>();
+    vumo::MailPage* page = tab->mail;
     vumo::Dataset* email = session.dm->EmailTbl;
-    QTreeView* list = form->ui.MlDBListView;
-    QTextEdit* viewer = form->ui.MlRichEdit;
+    QTreeView* list = tab->MlDBListView;
+    QTextEdit* viewer = tab->MlRichEdit;
     std::printf("InBox %d, Sent %d, Trash %d messages\n",
                 session.dm->mailStore()->messageCount("InBox"),
                 session.dm->mailStore()->messageCount("Sent"),
@@ -252,7 +254,7 @@ int main(int argc, char** argv)
         clock.restart();
         page->MlDBListViewClick();
         viewer->viewport()->repaint();
-        form->ui.MlListView2->viewport()->repaint();
+        tab->MlListView2->viewport()->repaint();
         display.add(msSince(clock));
     }
     display.print("show the 100 KB message");

@@ -5,6 +5,7 @@
 #include "app/datamod.h"
 #include "app/mnform.h"
 #include "app/startup.h"
+#include "contacts/contactspage.h"
 #include "core/paths.h"
 
 #include <algorithm>
@@ -66,20 +67,21 @@ int main(int argc, char** argv)
     form->show();
     QApplication::processEvents();
 
-    auto& ui = form->ui;
+    const int contacts = session.dm->CbContTbl->recordCount();
+
+    // Opening the tab builds its page: the time the user waits for the first look.
+    clock.restart();
+    form->showTab(vumo::MnTab::Contacts);
+    auto& ui = *form->page<vumo::ContactsPage>();
+    ui.repaint();
+    QApplication::processEvents();
+    const double openTab = msSince(clock);
     QTableView* grid = ui.CbDBGridContacts;
     QTableView* details = ui.CbVertGrid;
-    const int contacts = session.dm->CbContTbl->recordCount();
     auto paint = [&] {
         grid->viewport()->repaint();
         details->viewport()->repaint();
     };
-
-    clock.restart();
-    ui.MnPageControl->setCurrentWidget(ui.CbTabSheet);
-    ui.CbTabSheet->repaint();
-    QApplication::processEvents();
-    const double openTab = msSince(clock);
 
     const bool verbose = qEnvironmentVariableIsSet("BENCH_VERBOSE");
     Stats jumps, jumpsCpu;

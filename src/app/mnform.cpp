@@ -4,13 +4,21 @@
 #include "app/setupform.h"
 #include "app/smallforms.h"
 #include "app/wiring.h"
+#include "calendar/calendarpage.h"
+#include "contacts/contactspage.h"
 #include "core/formats.h"
+#include "core/gradientform.h"
 #include "core/keyboardstate.h"
 #include "core/messages.h"
 #include "core/store.h"
 #include "core/timers.h"
-#include "mail/mailpage.h"
+#include "mail/emailpage.h"
+#include "utilities/utilitiespage.h"
+#include "webmarks/referencepage.h"
+#include "webmarks/webmarkspage.h"
+#include "words/documents.h"
 #include "words/vumorichedit.h"
+#include "words/wordspage.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -45,18 +53,24 @@ QStringList TMnForm::startupFolders()
 }
 
 TMnForm::TMnForm(const QString& programFolder, QWidget* parent)
-    : TGradientForm(parent), m_folder(programFolder)
+    : QMainWindow(parent), m_folder(programFolder)
 {
     setObjectName(QStringLiteral("MnForm"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowIcon(programIcon());
     setCaption(mainCaption());
-    auto* lay = new QVBoxLayout(clientArea());
+    auto* host = new QWidget(this);
+    setCentralWidget(host);
+    m_client = addGradientCaption(this, host, &m_band);
+    auto* lay = new QVBoxLayout(m_client);
     lay->setContentsMargins(0, 0, 0, 0);
-    auto* client = new QWidget(clientArea());
+    auto* client = new QWidget(m_client);
     lay->addWidget(client);
     ui.setupUi(client);
+    // A tab's page is built when the tab is first shown.
+    connect(ui.MnPageControl, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index >= 0 && index < MnTabCount)
+            page(MnTab(index));
+    });
     // The window keeps its designed proportions as a floor; it may grow.
     setMinimumSize(640, 480);
     resize(800, 580);
@@ -92,23 +106,90 @@ bool TMnForm::FormCreate()
             return false;
         }
     }
-    ui.MnPageControl->setCurrentWidget(ui.WpTabSheet);
-    ui.PageControl1->setCurrentIndex(0);
-    ui.RichEdit->setFocus();
+    // The other tabs' pages (the calendar's month and year, the webmark sort list, the
+    // proxy list) get their start values when they are first shown.
+    showTab(MnTab::Words);
+    WordsPage* words = page<WordsPage>();
+    words->PageControl1->setCurrentIndex(0);
+    words->RichEdit->setFocus();
 
     const KeyboardState keys = KeyboardState::read();
     if (keys.numLock == KeyboardState::Off)
-        ui.WpStatNum->setText(QStringLiteral("nonum"));
+        words->WpStatNum->setText(QStringLiteral("nonum"));
     if (keys.capsLock == KeyboardState::On)
-        ui.WpStatCaps->setText(QStringLiteral("CAPS"));
-    ui.WpStatDate->setText(longDate(QDate::currentDate()));
-
-    const QDate today = QDate::currentDate();
-    ui.ClComboBoxMonth->setCurrentIndex(today.month() - 1);
-    ui.ClComboBoxYear->setCurrentIndex(today.year() - 1998);
-    ui.WmComboBoxSort->setCurrentIndex(2);
+        words->WpStatCaps->setText(QStringLiteral("CAPS"));
+    words->WpStatDate->setText(longDate(QDate::currentDate()));
     loadProxies();
     return true;
+}
+
+QWidget* TMnForm::sheet(MnTab tab) const
+{
+    return ui.MnPageControl->widget(int(tab));
+}
+
+QWidget* TMnForm::buildPage(MnTab tab)
+{
+    switch (tab) {
+    case MnTab::Words:
+        return new WordsPage;
+    case MnTab::Contacts:
+        return new ContactsPage;
+    case MnTab::Calendar:
+        return new CalendarPage;
+    case MnTab::Email:
+        return new EmailPage;
+    case MnTab::Webmarks: {
+        auto* p = new WebmarksPage;
+        // The proxy list lives in the window from start to close; the page shows it.
+        p->CmBxProxy->setModel(&m_proxies);
+        p->CmBxProxy->setCurrentIndex(m_proxies.rowCount() > 0 ? 0 : -1);
+        return p;
+    }
+    case MnTab::Reference:
+        return new ReferencePage;
+    case MnTab::Utilities:
+        return new UtilitiesPage;
+    }
+    return nullptr;
+}
+
+QWidget* TMnForm::page(MnTab tab)
+{
+    const size_t i = size_t(tab);
+    if (m_pages[i])
+        return m_pages[i];
+    QWidget* p = buildPage(tab);
+    m_pages[i] = p;
+    sheet(tab)->layout()->addWidget(p);
+    // Hooks may add hooks; run them by index.
+    for (size_t h = 0; h < m_hooks[i].size(); ++h)
+        m_hooks[i][h](p);
+    for (size_t h = 0; h < m_anyHooks.size(); ++h)
+        m_anyHooks[h](tab, p);
+    return p;
+}
+
+void TMnForm::showTab(MnTab tab)
+{
+    page(tab);
+    ui.MnPageControl->setCurrentIndex(int(tab));
+}
+
+void TMnForm::onPageBuilt(MnTab tab, PageHook hook)
+{
+    const size_t i = size_t(tab);
+    m_hooks[i].push_back(hook);
+    if (m_pages[i])
+        hook(m_pages[i]);
+}
+
+void TMnForm::onEveryPageBuilt(AnyPageHook hook)
+{
+    m_anyHooks.push_back(hook);
+    for (int i = 0; i < MnTabCount; ++i)
+        if (m_pages[size_t(i)])
+            hook(MnTab(i), m_pages[size_t(i)]);
 }
 
 void TMnForm::attach(TDataMod* dm, TSetupForm* setup)
@@ -123,6 +204,10 @@ void TMnForm::attach(TDataMod* dm, TSetupForm* setup)
                 if (r == QSystemTrayIcon::Trigger || r == QSystemTrayIcon::DoubleClick)
                     TrayIconClick();
             });
+    // The reference documents' list is filled when its page is built, from the table as it
+    // is then.
+    onPageBuilt(MnTab::Reference,
+                [this](QWidget* p) { fillRefDocs(static_cast<ReferencePage*>(p)); });
     wireContacts(*this, *dm);
     wireContactNotes(*this, *dm);
     wireWords(*this, *dm);
@@ -141,17 +226,16 @@ void TMnForm::attach(TDataMod* dm, TSetupForm* setup)
 
 void TMnForm::loadProxies()
 {
-    ui.CmBxProxy->clear();
+    QStringList lines;
     QFile f(m_folder + QLatin1String("proxies.txt"));
     if (f.open(QIODevice::ReadOnly)) {
         QString text = QString::fromUtf8(f.readAll());
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        QStringList lines = text.split(QLatin1Char('\n'));
+        lines = text.split(QLatin1Char('\n'));
         if (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast();
-        ui.CmBxProxy->addItems(lines);
     }
-    ui.CmBxProxy->setCurrentIndex(ui.CmBxProxy->count() > 0 ? 0 : -1);
+    m_proxies.setStringList(lines);
 }
 
 bool TMnForm::saveProxies()
@@ -162,8 +246,8 @@ bool TMnForm::saveProxies()
         return false;
     }
     QByteArray out;
-    for (int i = 0; i < ui.CmBxProxy->count(); ++i)
-        out += ui.CmBxProxy->itemText(i).toUtf8() + '\n';
+    for (const QString& proxy : m_proxies.stringList())
+        out += proxy.toUtf8() + '\n';
     f.write(out);
     if (!f.commit()) {
         msg::standardError(this, f.errorString());
@@ -174,7 +258,7 @@ bool TMnForm::saveProxies()
 
 void TMnForm::showEvent(QShowEvent* e)
 {
-    TGradientForm::showEvent(e);
+    QMainWindow::showEvent(e);
     if (!m_shown && m_dm) {
         m_shown = true;
         FormShow();
@@ -191,22 +275,17 @@ void TMnForm::FormShow()
     } catch (const ConversionError& e) {
         msg::standardError(this, e.text());
     }
+    WordsPage* words = page<WordsPage>();
     try {
         QFont f(s->line(4));
         f.setPointSize(s->integer(5));
-        ui.RichEdit->setFont(f);
+        words->RichEdit->setFont(f);
     } catch (const ConversionError& e) {
         msg::standardError(this, e.text());
     }
-    ui.WpTabSheet->setContextMenuPolicy(Qt::DefaultContextMenu);
-    ui.MlRichEdit->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(ui.MlRichEdit, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        if (!m_dm->MlMenu->actions().isEmpty())
-            m_dm->MlMenu->popup(ui.MlRichEdit->viewport()->mapToGlobal(p));
-    });
-
-    fillRefDocs();
-    fillMailTree();
+    words->setContextMenuPolicy(Qt::DefaultContextMenu);
+    // The mail viewer's menu, the mail folders and the reference documents come with their
+    // pages when those are first shown.
     if (restoreBackups)
         restoreBackups();
     if (s->line(15).isEmpty())
@@ -214,23 +293,18 @@ void TMnForm::FormShow()
     applyWindowState();
 }
 
-void TMnForm::fillRefDocs()
+void TMnForm::fillRefDocs(ReferencePage* refs)
 {
+    QComboBox* docs = refs->RfCmBxDocs;
     m_dm->setRefDocFilterDocuments();
-    ui.RfCmBxDocs->setUpdatesEnabled(false);
-    ui.RfCmBxDocs->clear();
+    docs->setUpdatesEnabled(false);
+    docs->clear();
     Dataset* t = m_dm->RefDocTbl;
     for (int row = 0; row < t->rowCount(); ++row)
-        ui.RfCmBxDocs->addItem(t->valueAt(row, QStringLiteral("RecordName")).toString());
-    ui.RfCmBxDocs->setCurrentIndex(ui.RfCmBxDocs->count() > 0 ? 0 : -1);
-    ui.RfCmBxDocs->setUpdatesEnabled(true);
+        docs->addItem(t->valueAt(row, QStringLiteral("RecordName")).toString());
+    docs->setCurrentIndex(docs->count() > 0 ? 0 : -1);
+    docs->setUpdatesEnabled(true);
     m_dm->setRefDocFilterSetup();
-}
-
-void TMnForm::fillMailTree()
-{
-    if (auto* page = findChild<MailPage*>(QStringLiteral("MailPage")))
-        page->fillTree();
 }
 
 void TMnForm::applyWindowState()
@@ -264,17 +338,12 @@ void TMnForm::closeEvent(QCloseEvent* e)
     }
 }
 
-void TMnForm::reject()
-{
-    // Escape does not close the main window.
-}
-
 bool TMnForm::FormClose()
 {
     if (!m_dm)
         return true;
-    ui.MnPageControl->setCurrentWidget(ui.WpTabSheet);
-    ui.PageControl1->setCurrentIndex(0);
+    showTab(MnTab::Words);
+    page<WordsPage>()->PageControl1->setCurrentIndex(0);
     if (closeDocuments && !closeDocuments())
         return false;
 

@@ -132,6 +132,36 @@ TSetupForm::TSetupForm(SetupContext context, QWidget* parent)
         return QFileDialog::getExistingDirectory(p, caption, dir);
     };
 
+    // The lines are ready and the timers set at start; the controls come with the first
+    // opening.
+    prepareLines();
+    setTimerFromLine(m_ctx.backupTimer, LnBackup, backupIntervalMs);
+    setTimerFromLine(m_ctx.checkMailTimer, LnCkMail, checkMailIntervalMs);
+}
+
+void TSetupForm::prepareLines()
+{
+    Settings& s = *m_ctx.settings;
+    for (const auto& [line, value] :
+         {std::pair{LnFontName, "Times New Roman"}, std::pair{LnFontSize, "12"},
+          std::pair{LnBackup, "0"}, std::pair{LnCkMail, "0"}}) {
+        if (s.line(line).isEmpty())
+            s.setLine(line, QLatin1String(value));
+    }
+    for (int line : {LnPort, LnDialType, LnLanguage, LnBackup, LnCkMail}) {
+        try {
+            s.integer(line);
+        } catch (const ConversionError& e) {
+            msg::standardError(this, e.text());
+        }
+    }
+}
+
+void TSetupForm::ensureBuilt()
+{
+    if (m_built)
+        return;
+    m_built = true;
     QWidget* client = clientArea();
     auto* outer = new QVBoxLayout(client);
     outer->setContentsMargins(6, 6, 6, 6);
@@ -169,10 +199,11 @@ TSetupForm::TSetupForm(SetupContext context, QWidget* parent)
     connect(ok, &QPushButton::clicked, this, &TSetupForm::SetupOkBtnClick);
     connect(cancel, &QPushButton::clicked, this, &TSetupForm::SetupCancelBtnClick);
 
+    if (m_accounts)
+        attachAccountControls();
     updateAccountCount();
-    loadControls();
-    setTimerFromLine(m_ctx.backupTimer, LnBackup, backupIntervalMs);
-    setTimerFromLine(m_ctx.checkMailTimer, LnCkMail, checkMailIntervalMs);
+    // A line that holds no number was reported at start.
+    loadControls(false);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -622,6 +653,7 @@ void TSetupForm::buildSecurityTab(QWidget* page)
 
 void TSetupForm::showEvent(QShowEvent* event)
 {
+    ensureBuilt();
     if (!m_sized) {
         // The designed client area, or more when the fonts need it. Measured at the first
         // show rather than at start-up, where nothing is on the screen yet.
@@ -635,11 +667,13 @@ void TSetupForm::showEvent(QShowEvent* event)
 
 int TSetupForm::openDialog()
 {
+    ensureBuilt();
     return exec();
 }
 
 void TSetupForm::loadControls(bool reportErrors)
 {
+    ensureBuilt();
     Settings& s = *m_ctx.settings;
     QScopedValueRollback<bool> loading(m_loading, true);
     m_subjectsModified = false;
@@ -736,6 +770,8 @@ void TSetupForm::loadSpamMemo(QPlainTextEdit* memo, int firstLine)
 
 void TSetupForm::updateAccountCount()
 {
+    if (!m_acctCount)
+        return;
     m_acctCount->setText(QString::number(m_ctx.accountCount ? m_ctx.accountCount() : 0));
 }
 
@@ -929,6 +965,15 @@ void TSetupForm::attachAccounts(Dataset* accounts, std::function<void()> filterO
     // MlAcctTblAfterPost, also after a delete.
     connect(accounts, &Dataset::afterPost, this, &TSetupForm::updateAccountCount);
     connect(accounts, &Dataset::afterDelete, this, &TSetupForm::updateAccountCount);
+    if (m_accountFilterOff)
+        m_accountFilterOff();
+    if (m_built)
+        attachAccountControls();
+}
+
+void TSetupForm::attachAccountControls()
+{
+    Dataset* accounts = m_accounts;
     connect(accounts, &Dataset::modelReset, this, &TSetupForm::rebuildAccountPanels);
     connect(accounts, &Dataset::stateChanged, this, &TSetupForm::rebuildAccountPanels);
     connect(accounts, &Dataset::currentChanged, this, &TSetupForm::styleAccountPanels);
@@ -937,8 +982,6 @@ void TSetupForm::attachAccounts(Dataset* accounts, std::function<void()> filterO
     // Values read again from the store: show them, unless they are being changed.
     connect(accounts, &Dataset::modelReset, this,
             [this] { loadConnection(m_accounts && !m_accounts->isEditing()); });
-    if (m_accountFilterOff)
-        m_accountFilterOff();
     setAccountBrowsing(!accounts->isEditing());
     rebuildAccountPanels();
     updateAccountCount();

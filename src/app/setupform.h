@@ -61,8 +61,12 @@ public:
     static constexpr int SpamSubjectLine = 50;
     static constexpr int SpamAddressLine = 100;
 
-    // Loads the controls from the lines and sets both timers' intervals.
+    // Writes the defaults of empty font and interval lines, reports number lines that hold
+    // no number, and sets both timers' intervals. The controls are built when first needed.
     explicit TSetupForm(SetupContext context, QWidget* parent = nullptr);
+    // Builds the controls and loads them from the lines, the first time only.
+    void ensureBuilt();
+    bool isBuilt() const { return m_built; }
 
     // Shows the dialog modally. OK stores every line written since it opened, Cancel
     // discards them. Returns QDialog::Accepted or QDialog::Rejected.
@@ -102,6 +106,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void prepareLines();
+    void attachAccountControls();
     void buildUserTab(QWidget* page);
     void buildEmailTab(QWidget* page);
     void buildEmail2Tab(QWidget* page);
@@ -167,6 +173,7 @@ private:
 
     SetupContext m_ctx;
     bool m_sized = false;
+    bool m_built = false;
     FilePicker m_filePicker;
     FolderPicker m_folderPicker;
     bool m_loading = false;

@@ -2,6 +2,7 @@
 #include "app/mnform.h"
 #include "app/traymenu.h"
 #include "app/wiring.h"
+#include "calendar/calendarpage.h"
 #include "calendar/calendartab.h"
 
 #include <QAction>
@@ -26,28 +27,31 @@ void wireCalendar(TMnForm& form, TDataMod& dm)
     ctx.setCalendarDate = [data](const QDate& d) { data->setCalendarDate(d); };
     ctx.window = &form;
 
-    const MnFormUi& ui = form.ui;
-    CalendarControls c;
-    c.ClCalendar = ui.ClCalendar;
-    c.ClComboBoxMonth = ui.ClComboBoxMonth;
-    c.ClComboBoxYear = ui.ClComboBoxYear;
-    c.ClBtnMonthDown = ui.ClBtnMonthDown;
-    c.ClBtnMonthUp = ui.ClBtnMonthUp;
-    c.ClBtnYearDown = ui.ClBtnYearDown;
-    c.ClBtnYearUp = ui.ClBtnYearUp;
-    c.ClDBGridAppts = ui.ClDBGridAppts;
-    c.ClDBGridTasks = ui.ClDBGridTasks;
-    c.ClBtnTaskAdd = ui.ClBtnTaskAdd;
-    c.ClBtnTaskDelete = ui.ClBtnTaskDelete;
-    c.ClBtnApptAdd = ui.ClBtnApptAdd;
-    c.ClBtnApptDelete = ui.ClBtnApptDelete;
-    c.ClCheckBoxSearch = ui.ClCheckBoxSearch;
-    c.ClEditSearch = ui.ClEditSearch;
-    c.ClBtnSearch = ui.ClBtnSearch;
-    c.BtnYearCal = ui.BtnYearCal;
+    form.onPageBuilt(MnTab::Calendar, [ctx](QWidget* p) {
+        auto& ui = *static_cast<CalendarPage*>(p);
+        CalendarControls c;
+        c.ClCalendar = ui.ClCalendar;
+        c.ClComboBoxMonth = ui.ClComboBoxMonth;
+        c.ClComboBoxYear = ui.ClComboBoxYear;
+        c.ClBtnMonthDown = ui.ClBtnMonthDown;
+        c.ClBtnMonthUp = ui.ClBtnMonthUp;
+        c.ClBtnYearDown = ui.ClBtnYearDown;
+        c.ClBtnYearUp = ui.ClBtnYearUp;
+        c.ClDBGridAppts = ui.ClDBGridAppts;
+        c.ClDBGridTasks = ui.ClDBGridTasks;
+        c.ClBtnTaskAdd = ui.ClBtnTaskAdd;
+        c.ClBtnTaskDelete = ui.ClBtnTaskDelete;
+        c.ClBtnApptAdd = ui.ClBtnApptAdd;
+        c.ClBtnApptDelete = ui.ClBtnApptDelete;
+        c.ClCheckBoxSearch = ui.ClCheckBoxSearch;
+        c.ClEditSearch = ui.ClEditSearch;
+        c.ClBtnSearch = ui.ClBtnSearch;
+        c.BtnYearCal = ui.BtnYearCal;
 
-    auto* tab = new CalendarTab(ctx, c, &form);
-    tab->setObjectName(QStringLiteral("CalendarTab"));
+        auto* tab = new CalendarTab(ctx, c, &ui);
+        tab->setObjectName(QStringLiteral("CalendarTab"));
+        ui.tab = tab;
+    });
 
     const struct {
         const char* item;
@@ -57,7 +61,8 @@ void wireCalendar(TMnForm& form, TDataMod& dm)
                 {"TrayYearCal", &CalendarTab::BtnYearCalClick}};
     for (const auto& t : tray) {
         if (QAction* a = trayAction(dm.TrayMenu, QLatin1String(t.item))) {
-            QObject::connect(a, &QAction::triggered, tab, t.run);
+            QObject::connect(a, &QAction::triggered, &form,
+                             [&form, run = t.run] { (form.page<CalendarPage>()->tab->*run)(); });
             a->setEnabled(true);
         }
     }

@@ -3,19 +3,23 @@
 #include "app/setupform.h"
 #include "app/wiring.h"
 #include "contacts/contactbook.h"
+#include "contacts/contactspage.h"
 #include "contacts/dialer.h"
 #include "core/messages.h"
 #include "mail/dialup.h"
+#include "mail/emailpage.h"
 #include "mail/mailpage.h"
 #include "mail/mailstore.h"
 #include "mail/selectrasform.h"
 #include "words/vumorichedit.h"
 
+#include <QMenu>
 #include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSerialPort>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -94,12 +98,11 @@ bool printOnDefaultPrinter(const QTextDocument& doc, const QString& jobTitle, do
     return true;
 }
 
-// The Email page. It lives as long as the main window, as its child "MailPage": the parts
-// that file, move or delete mail call its refresh() (or showFolder()) and
-// MlDBListViewClick() afterwards.
-void wireMailPage(TMnForm& form, TDataMod& dm)
+// The Email page's commands (its child "MailPage"), made with the page: the parts that
+// file, move or delete mail call its refresh() (or showFolder()) and MlDBListViewClick()
+// afterwards, when the page is built.
+void wireMailPage(TMnForm& form, TDataMod& dm, EmailPage& ui)
 {
-    MnFormUi& ui = form.ui;
     MailPage::Parts parts;
     parts.email = dm.EmailTbl;
     parts.emailSource = dm.EmailSrc;
@@ -127,22 +130,33 @@ void wireMailPage(TMnForm& form, TDataMod& dm)
     parts.copy = dm.MlMiCopy;
     parts.close = dm.Close1;
     parts.selectAllCopy = dm.SelectAllandCopy1;
-    auto* page = new MailPage(parts, &form);
+    auto* page = new MailPage(parts, &ui);
+    ui.mail = page;
     page->setPrinter(printOnDefaultPrinter);
     const QPointer<TMnForm> mainForm(&form);
     page->setContactAdder([mainForm](Dataset* mail) {
-        if (!mainForm)
-            return;
-        if (auto* book = mainForm->findChild<ContactBook*>(QStringLiteral("ContactBook")))
-            book->MlBtnContBkAddClick(mail);
+        if (mainForm)
+            mainForm->page<ContactsPage>()->book->MlBtnContBkAddClick(mail);
     });
+
+    QTextEdit* viewer = ui.MlRichEdit;
+    QMenu* menu = dm.MlMenu;
+    viewer->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(viewer, &QWidget::customContextMenuRequested, viewer,
+                     [viewer, menu](const QPoint& p) {
+                         if (!menu->actions().isEmpty())
+                             menu->popup(viewer->viewport()->mapToGlobal(p));
+                     });
+    page->fillTree();
 }
 
 } // namespace
 
 void wireMail(TMnForm& form, TDataMod& dm)
 {
-    wireMailPage(form, dm);
+    form.onPageBuilt(MnTab::Email, [&form, &dm](QWidget* p) {
+        wireMailPage(form, dm, *static_cast<EmailPage*>(p));
+    });
 
     // Mail accounts on the setup dialog's Email tab.
     if (auto* setup = form.findChild<TSetupForm*>()) {

@@ -2,6 +2,7 @@
 #include "app/mnform.h"
 #include "app/wiring.h"
 #include "mail/dialup.h"
+#include "mail/emailpage.h"
 #include "mail/mailpage.h"
 #include "mail/retrieval.h"
 #include "mail/selectpopserverform.h"
@@ -24,7 +25,6 @@ void wireMailGet(TMnForm& form, TDataMod& dm)
 {
     if (dm.findChild<MailRetrieval*>(QStringLiteral("MlRetrieval")))
         return;
-    MnFormUi& ui = form.ui;
     const QPointer<TMnForm> mainForm(&form);
     const QPointer<TDataMod> data(&dm);
 
@@ -55,11 +55,9 @@ void wireMailGet(TMnForm& form, TDataMod& dm)
     run->askPassword = [mainForm]() -> std::optional<QString> { return askMailPassword(mainForm); };
 
     // The page waits while a run goes on: the tree, the list (with the hourglass over it)
-    // and "Get email" are off and Cancel is shown.
-    QObject::connect(run, &MailRetrieval::pageEnabled, &form, [mainForm, data](bool on) {
-        if (!mainForm)
-            return;
-        MnFormUi& u = mainForm->ui;
+    // and "Get email" are off and Cancel is shown. A run from the check-mail timer may go on
+    // before the page was ever shown: the page then shows the run's state when it is built.
+    const auto showRunning = [](EmailPage& u, bool on) {
         u.MlTreeView->setEnabled(on);
         u.MlDBListView->setEnabled(on);
         if (on)
@@ -68,27 +66,39 @@ void wireMailGet(TMnForm& form, TDataMod& dm)
             u.MlDBListView->setCursor(Qt::WaitCursor);
         u.MlBtnGetNewMail->setEnabled(on);
         u.MlBtnCancel->setVisible(!on);
-        // Messages filed or moved by the run show once the list is read again.
-        if (!on || !data)
-            return;
-        if (auto* page = mainForm->findChild<MailPage*>(QStringLiteral("MailPage"))) {
-            page->refresh();
-        } else {
-            data->EmailTbl->refresh();
-            u.MlLblEmailsNum->setText(QString::number(data->EmailTbl->recordCount()));
-        }
+    };
+    QObject::connect(run, &MailRetrieval::pageEnabled, &form,
+                     [mainForm, data, showRunning](bool on) {
+                         if (!mainForm || !data)
+                             return;
+                         if (!mainForm->isPageBuilt(MnTab::Email)) {
+                             if (on)
+                                 data->EmailTbl->refresh();
+                             return;
+                         }
+                         auto* u = mainForm->page<EmailPage>();
+                         showRunning(*u, on);
+                         // Messages filed or moved by the run show once the list is read again.
+                         if (on)
+                             u->mail->refresh();
+                     });
+
+    form.onPageBuilt(MnTab::Email, [run, showRunning](QWidget* p) {
+        auto& ui = *static_cast<EmailPage*>(p);
+        QObject::connect(run, &MailRetrieval::statusText, ui.MlStatText, &QLabel::setText);
+        QObject::connect(run, &MailRetrieval::progressChanged, ui.MlProgressBar,
+                         &QProgressBar::setValue);
+        ui.MlBtnGetNewMail->setEnabled(true);
+        ui.MlBtnCancel->setEnabled(true); // shown only while a run goes on
+        QObject::connect(ui.MlBtnGetNewMail, &QToolButton::clicked, run, &MailRetrieval::start);
+        QObject::connect(ui.MlBtnCancel, &QToolButton::clicked, run, &MailRetrieval::cancel);
+        if (run->isRunning())
+            showRunning(ui, false);
     });
-    QObject::connect(run, &MailRetrieval::statusText, ui.MlStatText, &QLabel::setText);
-    QObject::connect(run, &MailRetrieval::progressChanged, ui.MlProgressBar,
-                     &QProgressBar::setValue);
 
     // A run still going when the program ends logs out first.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, run, &MailRetrieval::cancel);
 
-    ui.MlBtnGetNewMail->setEnabled(true);
-    ui.MlBtnCancel->setEnabled(true); // shown only while a run goes on
-    QObject::connect(ui.MlBtnGetNewMail, &QToolButton::clicked, run, &MailRetrieval::start);
-    QObject::connect(ui.MlBtnCancel, &QToolButton::clicked, run, &MailRetrieval::cancel);
     QObject::connect(dm.TimerCkMail, &QTimer::timeout, run,
                      [run, data] { run->checkMail(data ? data->TimerCkMail : nullptr); });
 }

@@ -3,13 +3,16 @@
 #include "app/traymenu.h"
 #include "app/wiring.h"
 #include "mail/dialup.h"
+#include "mail/emailpage.h"
 #include "mail/mailpage.h"
 #include "mail/mailsendform.h"
+#include "words/wordspage.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QToolButton>
 
 namespace vumo
@@ -21,7 +24,6 @@ namespace vumo
 // commands live as the form's child "MailSend", which also keeps the reply state for the run.
 void wireMailSend(TMnForm& form, TDataMod& dm)
 {
-    MnFormUi& ui = form.ui;
     const QPointer<TMnForm> mainForm(&form);
     const QPointer<TDataMod> data(&dm);
     const QPointer<DialUp> ras = dm.findChild<DialUp*>(QStringLiteral("MlagRas1"));
@@ -36,7 +38,9 @@ void wireMailSend(TMnForm& form, TDataMod& dm)
     p.store = dm.mailStore();
     p.shared = dm.MlmsMsg;
     p.documents = form.documents;
-    p.viewer = ui.MlRichEdit;
+    p.viewerText = [mainForm] {
+        return mainForm ? mainForm->page<EmailPage>()->MlRichEdit->toPlainText() : QString();
+    };
     p.internetActive = [ras] { return ras && ras->internetActive(); };
     p.filterSendingAccounts = [data] {
         if (data)
@@ -49,35 +53,39 @@ void wireMailSend(TMnForm& form, TDataMod& dm)
     };
     p.showWordsPage = [mainForm] {
         if (mainForm)
-            mainForm->ui.MnPageControl->setCurrentWidget(mainForm->ui.WpTabSheet);
+            mainForm->showTab(MnTab::Words);
     };
     // The Email page reads its list again, so a message filed in the folder on display
     // shows at once and the count follows.
-    const QPointer<MailPage> page = form.findChild<MailPage*>(QStringLiteral("MailPage"));
-    p.mailFiled = [page, data](const QString&) {
-        if (page)
-            page->refresh();
+    p.mailFiled = [mainForm, data](const QString&) {
+        if (mainForm && mainForm->isPageBuilt(MnTab::Email))
+            mainForm->page<EmailPage>()->mail->refresh();
         else if (data)
             data->EmailTbl->refresh();
     };
-
-    p.shownAttachments = [page, data] {
-        if (page)
-            return page->shownAttachments();
+    p.shownAttachments = [mainForm, data] {
+        if (mainForm && mainForm->isPageBuilt(MnTab::Email))
+            return mainForm->page<EmailPage>()->mail->shownAttachments();
         return data ? data->MlmsMsg->attachments : QList<MailAttachment>();
     };
 
     auto* send = new MailSend(p, &form);
     send->setObjectName(QStringLiteral("MailSend"));
 
-    QObject::connect(ui.WpBtnFileEmail, &QToolButton::clicked, send,
-                     &MailSend::WpBtnFileEmailClick);
-    QObject::connect(ui.MlBtnReply, &QToolButton::clicked, send, &MailSend::MlBtnReplyClick);
-    QObject::connect(ui.MlBtnFwd, &QToolButton::clicked, send, &MailSend::MlBtnFwdClick);
-    QObject::connect(ui.BtnAddEmail, &QToolButton::clicked, send, &MailSend::BtnAddEmailClick);
-    // Reply and Forward follow the message list (enabled while a message is shown).
-    ui.WpBtnFileEmail->setEnabled(true);
-    ui.BtnAddEmail->setEnabled(true);
+    form.onPageBuilt(MnTab::Words, [send](QWidget* page) {
+        auto& ui = *static_cast<WordsPage*>(page);
+        QObject::connect(ui.WpBtnFileEmail, &QToolButton::clicked, send,
+                         &MailSend::WpBtnFileEmailClick);
+        ui.WpBtnFileEmail->setEnabled(true);
+    });
+    form.onPageBuilt(MnTab::Email, [send](QWidget* page) {
+        auto& ui = *static_cast<EmailPage*>(page);
+        QObject::connect(ui.MlBtnReply, &QToolButton::clicked, send, &MailSend::MlBtnReplyClick);
+        QObject::connect(ui.MlBtnFwd, &QToolButton::clicked, send, &MailSend::MlBtnFwdClick);
+        QObject::connect(ui.BtnAddEmail, &QToolButton::clicked, send, &MailSend::BtnAddEmailClick);
+        // Reply and Forward follow the message list (enabled while a message is shown).
+        ui.BtnAddEmail->setEnabled(true);
+    });
     if (QAction* tray = trayAction(dm.TrayMenu, QStringLiteral("AddanEmailfromClipboard1"))) {
         QObject::connect(tray, &QAction::triggered, send, &MailSend::BtnAddEmailClick);
         tray->setEnabled(true);

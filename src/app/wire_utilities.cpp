@@ -2,9 +2,11 @@
 #include "app/mnform.h"
 #include "app/traymenu.h"
 #include "app/wiring.h"
+#include "core/glyphs.h"
 #include "utilities/convertform.h"
 #include "utilities/loancalcform.h"
 #include "utilities/secdelform.h"
+#include "utilities/utilitiespage.h"
 
 #include <QAction>
 #include <QMenu>
@@ -18,13 +20,17 @@ namespace vumo
 namespace
 {
 
-// Enables a Utilities button and its tray item, both opening the same window.
+// Enables a Utilities button (once its page is built) and its tray item, both opening the
+// same window.
 template <class Open>
-void connectCommand(TMnForm& form, TDataMod& dm, QPushButton* button, const char* trayName,
-                    Open open)
+void connectCommand(TMnForm& form, TDataMod& dm, QPushButton* UtilitiesPage::*button,
+                    const char* trayName, Open open)
 {
-    button->setEnabled(true);
-    QObject::connect(button, &QPushButton::clicked, &form, open);
+    form.onPageBuilt(MnTab::Utilities, [&form, button, open](QWidget* page) {
+        QPushButton* b = static_cast<UtilitiesPage*>(page)->*button;
+        b->setEnabled(true);
+        QObject::connect(b, &QPushButton::clicked, &form, open);
+    });
     if (QAction* tray = trayAction(dm.TrayMenu, QLatin1String(trayName))) {
         tray->setEnabled(true);
         QObject::connect(tray, &QAction::triggered, &form, open);
@@ -38,22 +44,22 @@ void wireUtilities(TMnForm& form, TDataMod& dm)
     // Each window is made for one use, modal over the main window, and shows the main
     // window's exit and print pictures on its own buttons.
     const QPointer<TMnForm> mainForm(&form);
-    connectCommand(form, dm, form.ui.BtnAmort, "TrayAmort", [mainForm] {
+    connectCommand(form, dm, &UtilitiesPage::BtnAmort, "TrayAmort", [mainForm] {
         if (!mainForm)
             return;
         TLoanCalcForm loan(mainForm);
-        loan.BtnExit->setIcon(mainForm->ui.MnBtnExit->icon());
-        loan.BtnTablePrint->setIcon(mainForm->ui.WpBtnFilePrint->icon());
+        loan.BtnExit->setIcon(glyph(Pic::Door));
+        loan.BtnTablePrint->setIcon(glyph(Pic::Printer));
         loan.exec();
     });
-    connectCommand(form, dm, form.ui.BtnConvert, "TrayConvert", [mainForm] {
+    connectCommand(form, dm, &UtilitiesPage::BtnConvert, "TrayConvert", [mainForm] {
         if (!mainForm)
             return;
         TConvertForm convert(mainForm);
-        convert.BtnExit->setIcon(mainForm->ui.MnBtnExit->icon());
+        convert.BtnExit->setIcon(glyph(Pic::Door));
         convert.exec();
     });
-    connectCommand(form, dm, form.ui.BtnWipeFile, "TrayWipeFile", [mainForm] {
+    connectCommand(form, dm, &UtilitiesPage::BtnWipeFile, "TrayWipeFile", [mainForm] {
         if (!mainForm)
             return;
         TSecDelForm wipe(mainForm);

@@ -2,6 +2,7 @@
 #include "app/mnform.h"
 #include "app/wiring.h"
 #include "words/documents.h"
+#include "words/wordspage.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -11,19 +12,22 @@
 namespace vumo
 {
 
-void wireWords(TMnForm& form, TDataMod& dm)
+namespace
 {
-    MnFormUi& ui = form.ui;
+
+void wireWordsPage(TMnForm& form, TDataMod& dm, WordsPage& ui)
+{
     DocumentsUi d;
-    d.page = ui.WpTabSheet;
+    d.page = &ui;
     d.tabs = ui.PageControl1;
     d.first = ui.RichEdit;
     d.textBox = ui.CkBoxText;
     d.sections = {ui.WpStatFont, ui.WpStatPos, ui.WpStatNum,
                   ui.WpStatCaps, ui.WpStatIns, ui.WpStatDate};
     d.menu = dm.WpMenu;
-    auto* docs = new Documents(d, form.programFolder(), dm.settings(), &form);
+    auto* docs = new Documents(d, form.programFolder(), dm.settings(), &ui);
     docs->setObjectName(QStringLiteral("Documents"));
+    ui.documents = docs;
     form.documents = docs;
 
     QObject::connect(ui.WpBtnFileNew, &QAbstractButton::clicked, docs,
@@ -45,8 +49,17 @@ void wireWords(TMnForm& form, TDataMod& dm)
         w->setEnabled(true);
 
     QObject::connect(dm.TimerBackup, &QTimer::timeout, docs, &Documents::backupPass);
-    form.closeDocuments = [docs] { return docs->closeAll(); };
-    form.restoreBackups = [docs] { docs->restoreBackups(); };
+}
+
+} // namespace
+
+void wireWords(TMnForm& form, TDataMod& dm)
+{
+    form.onPageBuilt(MnTab::Words, [&form, &dm](QWidget* page) {
+        wireWordsPage(form, dm, *static_cast<WordsPage*>(page));
+    });
+    form.closeDocuments = [&form] { return form.page<WordsPage>()->documents->closeAll(); };
+    form.restoreBackups = [&form] { form.page<WordsPage>()->documents->restoreBackups(); };
 }
 
 } // namespace vumo

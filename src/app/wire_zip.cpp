@@ -2,6 +2,8 @@
 #include "app/mnform.h"
 #include "app/traymenu.h"
 #include "app/wiring.h"
+#include "core/glyphs.h"
+#include "utilities/utilitiespage.h"
 #include "utilities/zipform.h"
 
 #include <QAction>
@@ -21,11 +23,14 @@ void wireZip(TMnForm& form, TDataMod& dm)
         if (!mainForm)
             return;
         TZipForm zip(mainForm);
-        zip.BtnExit->setIcon(mainForm->ui.MnBtnExit->icon());
+        zip.BtnExit->setIcon(glyph(Pic::Door));
         zip.exec();
     };
-    form.ui.BtnZip->setEnabled(true);
-    QObject::connect(form.ui.BtnZip, &QPushButton::clicked, &form, open);
+    form.onPageBuilt(MnTab::Utilities, [&form, open](QWidget* page) {
+        QPushButton* zip = static_cast<UtilitiesPage*>(page)->BtnZip;
+        zip->setEnabled(true);
+        QObject::connect(zip, &QPushButton::clicked, &form, open);
+    });
     if (QAction* tray = trayAction(dm.TrayMenu, QStringLiteral("TrayZip"))) {
         tray->setEnabled(true);
         QObject::connect(tray, &QAction::triggered, &form, open);

@@ -1,5 +1,6 @@
 #include "core/gradientform.h"
 
+#include <QEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -7,28 +8,12 @@
 namespace vumo
 {
 
-TGradientForm::TGradientForm(QWidget* parent) : QDialog(parent)
+GradientCaption::GradientCaption(QWidget* window, QWidget* parent)
+    : QWidget(parent), m_window(window)
 {
-    m_band = new GradientCaption(this);
-    m_band->setObjectName(QStringLiteral("GradientCaption"));
-    m_client = new QWidget(this);
-    m_client->setObjectName(QStringLiteral("ClientArea"));
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    lay->addWidget(m_band);
-    lay->addWidget(m_client, 1);
-}
-
-void TGradientForm::setCaption(const QString& caption)
-{
-    setWindowTitle(caption);
-    m_band->update();
-}
-
-GradientCaption::GradientCaption(TGradientForm* form) : QWidget(form), m_form(form)
-{
+    setObjectName(QStringLiteral("GradientCaption"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_window->installEventFilter(this);
 }
 
 QSize GradientCaption::sizeHint() const
@@ -38,19 +23,46 @@ QSize GradientCaption::sizeHint() const
     return {200, QFontMetrics(f).height() + 6};
 }
 
+bool GradientCaption::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::WindowTitleChange)
+        update();
+    return QWidget::eventFilter(watched, event);
+}
+
 void GradientCaption::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     QLinearGradient g(rect().topLeft(), rect().topRight());
-    g.setColorAt(0, m_form->gradientStartColor());
-    g.setColorAt(1, m_form->gradientStopColor());
+    g.setColorAt(0, gradientStartColor());
+    g.setColorAt(1, gradientStopColor());
     p.fillRect(rect(), g);
     QFont f = font();
     f.setBold(true);
     p.setFont(f);
-    p.setPen(m_form->captionTextColor());
+    p.setPen(captionTextColor());
     p.drawText(rect().adjusted(4, 0, -4, 0), Qt::AlignVCenter | Qt::AlignLeft,
-               m_form->windowTitle());
+               m_window->windowTitle());
+}
+
+QWidget* addGradientCaption(QWidget* window, QWidget* host, GradientCaption** band)
+{
+    auto* b = new GradientCaption(window, host);
+    auto* client = new QWidget(host);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    auto* lay = new QVBoxLayout(host);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addWidget(b);
+    lay->addWidget(client, 1);
+    if (band)
+        *band = b;
+    return client;
+}
+
+TGradientForm::TGradientForm(QWidget* parent) : QDialog(parent)
+{
+    m_client = addGradientCaption(this, this, &m_band);
 }
 
 } // namespace vumo

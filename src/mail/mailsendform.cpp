@@ -706,7 +706,7 @@ bool TMailSendForm::buildMessage(bool* closeAfter)
     in.when = QDateTime::currentDateTime();
 
     if (m_mode == Mode::Forward) {
-        in.body = m_parts.viewer ? textLines(m_parts.viewer->toPlainText()) : QStringList();
+        in.body = m_parts.viewerText ? textLines(m_parts.viewerText()) : QStringList();
         in.attachments = forwardedAttachments();
         m_outgoing = buildOutgoing(in);
         return true;

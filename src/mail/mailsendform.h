@@ -70,7 +70,8 @@ struct MailSendParts {
     // (which "Get email" reloads while it sends the OutBox).
     std::function<QList<MailAttachment>()> shownAttachments;
     Documents* documents = nullptr; // the current document and the scratch editor
-    QTextEdit* viewer = nullptr;    // the Email page's viewer (MlRichEdit)
+    // The text on the Email page's viewer (MlRichEdit).
+    std::function<QString()> viewerText;
     // True while a dial-up connection with an Internet address is up.
     std::function<bool()> internetActive;
     // Switches the account table's "can send" filter on.

@@ -2,7 +2,14 @@
 // the handlers, the translation table and accessibility tools rely on.
 #include "app/mnformui.h"
 #include "app/traymenu.h"
+#include "calendar/calendarpage.h"
+#include "contacts/contactspage.h"
+#include "mail/emailpage.h"
+#include "utilities/utilitiespage.h"
+#include "webmarks/referencepage.h"
+#include "webmarks/webmarkspage.h"
 #include "words/vumorichedit.h"
+#include "words/wordspage.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -18,6 +25,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using vumo::MnFormUi;
 
@@ -49,11 +57,30 @@ private:
 
     QWidget m_client;
     MnFormUi m_ui;
+    vumo::WordsPage* m_words = nullptr;
+    vumo::ContactsPage* m_contacts = nullptr;
+    vumo::CalendarPage* m_calendar = nullptr;
+    vumo::EmailPage* m_email = nullptr;
 };
 
+// The window with every page built into its sheet, as the user finds it after opening each
+// tab once.
 void TstMnFormUi::initTestCase()
 {
     m_ui.setupUi(&m_client);
+    m_words = new vumo::WordsPage;
+    m_contacts = new vumo::ContactsPage;
+    m_calendar = new vumo::CalendarPage;
+    m_email = new vumo::EmailPage;
+    const std::pair<QWidget*, QWidget*> pages[] = {{m_ui.WpTabSheet, m_words},
+                                                   {m_ui.CbTabSheet, m_contacts},
+                                                   {m_ui.ClTabSheet, m_calendar},
+                                                   {m_ui.MlTabSheet, m_email},
+                                                   {m_ui.WmTabSheet, new vumo::WebmarksPage},
+                                                   {m_ui.RfTabSheet, new vumo::ReferencePage},
+                                                   {m_ui.TabUtils, new vumo::UtilitiesPage}};
+    for (const auto& [sheet, page] : pages)
+        sheet->layout()->addWidget(page);
 }
 
 void TstMnFormUi::controls_data()
@@ -237,7 +264,7 @@ void TstMnFormUi::lists()
 void TstMnFormUi::yearList()
 {
     // The handlers map item index to year as index + 1998.
-    QComboBox* years = m_ui.ClComboBoxYear;
+    QComboBox* years = m_calendar->ClComboBoxYear;
     QCOMPARE(years->objectName(), QStringLiteral("ClComboBoxYear"));
     QCOMPARE(years->count(), 2099 - 1998 + 1);
     for (int i = 0; i < years->count(); ++i)
@@ -246,7 +273,7 @@ void TstMnFormUi::yearList()
 
 void TstMnFormUi::letterTabs()
 {
-    QTabBar* tabs = m_ui.TabCtlContacts;
+    QTabBar* tabs = m_contacts->TabCtlContacts;
     QCOMPARE(tabs->count(), 26);
     for (int i = 0; i < 26; ++i)
         QCOMPARE(tabs->tabText(i), QString(QLatin1Char(char('A' + i))));
@@ -254,19 +281,19 @@ void TstMnFormUi::letterTabs()
 
 void TstMnFormUi::firstDocument()
 {
-    QCOMPARE(m_ui.PageControl1->count(), 1);
-    QCOMPARE(m_ui.PageControl1->tabText(0), QStringLiteral("[Untitled]"));
-    QCOMPARE(m_ui.PageControl1->widget(0)->findChild<QTextEdit*>(QStringLiteral("RichEdit")),
-             m_ui.RichEdit);
-    QVERIFY(m_ui.MlRichEdit->isReadOnly());
-    QCOMPARE(m_ui.ClCalendar->firstDayOfWeek(), Qt::Sunday);
+    QCOMPARE(m_words->PageControl1->count(), 1);
+    QCOMPARE(m_words->PageControl1->tabText(0), QStringLiteral("[Untitled]"));
+    QCOMPARE(m_words->PageControl1->widget(0)->findChild<QTextEdit*>(QStringLiteral("RichEdit")),
+             m_words->RichEdit);
+    QVERIFY(m_email->MlRichEdit->isReadOnly());
+    QCOMPARE(m_calendar->ClCalendar->firstDayOfWeek(), Qt::Sunday);
 }
 
 void TstMnFormUi::hiddenAtStart()
 {
-    QVERIFY(m_ui.MlBtnCancel->isHidden());
-    QVERIFY(m_ui.MlListView2->isHidden());
-    QCOMPARE(m_ui.MlListView2->viewMode(), QListView::IconMode);
+    QVERIFY(m_email->MlBtnCancel->isHidden());
+    QVERIFY(m_email->MlListView2->isHidden());
+    QCOMPARE(m_email->MlListView2->viewMode(), QListView::IconMode);
 }
 
 void TstMnFormUi::uniqueNames()

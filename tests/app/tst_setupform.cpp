@@ -9,6 +9,7 @@
 #include "mail/mailaccount.h"
 
 #include <memory>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -116,6 +117,8 @@ private:
     int runDialog(TSetupForm& form, const std::function<void()>& during);
     template <typename T> T* child(QWidget* form, const char* name)
     {
+        if (auto* setup = qobject_cast<TSetupForm*>(form))
+            setup->ensureBuilt();
         auto* w = form->findChild<T*>(QLatin1String(name));
         if (!w)
             qFatal("no control %s", name);
@@ -185,6 +188,7 @@ std::unique_ptr<TSetupForm> TstSetupForm::makeForm(int mainLanguage)
         qFatal("unexpected file dialog");
         return QString();
     });
+    form->ensureBuilt();
     return form;
 }
 
@@ -484,6 +488,15 @@ void TstSetupForm::checkBoxesWriteTheirForm()
     check->click();
     QCOMPARE(m_settings->line(line), on);
     QCOMPARE(forget.size(), line == 38 ? 1 : 0);
+    // A screen reader toggles the box without clicking it: the line follows all the same.
+    QAccessibleActionInterface* act =
+        QAccessible::queryAccessibleInterface(check)->actionInterface();
+    act->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(!check->isChecked());
+    QCOMPARE(m_settings->line(line), off);
+    QCOMPARE(forget.size(), line == 38 ? 2 : 0);
+    act->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(m_settings->line(line), on);
 }
 
 void TstSetupForm::pickersFillTheirFields_data()

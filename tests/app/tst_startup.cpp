@@ -3,11 +3,22 @@
 #include "app/setupform.h"
 #include "app/singleinstance.h"
 #include "app/startup.h"
+#include "app/traymenu.h"
+#include "calendar/calendarpage.h"
+#include "contacts/contactspage.h"
 #include "core/settings.h"
 #include "core/store.h"
+#include "mail/emailpage.h"
 #include "messagerecorder.h"
+#include "pages.h"
+#include "webmarks/referencepage.h"
+#include "webmarks/webmarkspage.h"
 #include "words/vumorichedit.h"
+#include "words/wordspage.h"
 
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -22,6 +33,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <csignal>
@@ -86,6 +98,8 @@ private Q_SLOTS:
     void cancelledDocumentCloseStopsEverything();
     void timersFollowTheSettings();
     void setupChangesTheBackupTimerAtOnce();
+    void pagesAreBuiltOnceWhenFirstNeeded();
+    void mainWindowIsAFrameNotADialog();
     void secondCopyInProcess();
     void secondCopyAsProcesses();
 };
@@ -109,16 +123,25 @@ void TestStartup::startsOnAFreshStore()
     QCOMPARE(s.form->ui.MnPageControl->count(), 7);
     QCOMPARE(s.form->ui.MnPageControl->currentWidget(), s.form->ui.WpTabSheet);
     QCOMPARE(s.form->ui.MnComboBoxLang->currentText(), QString("English"));
-    QCOMPARE(s.form->ui.RichEdit->font().family(), QString("Times New Roman"));
-    QCOMPARE(s.form->ui.RichEdit->font().pointSize(), 12);
-    QCOMPARE(s.form->ui.ClComboBoxYear->currentText(),
-             QString::number(QDate::currentDate().year()));
-    QCOMPARE(s.form->ui.ClComboBoxMonth->currentIndex(), QDate::currentDate().month() - 1);
-    QCOMPARE(s.form->ui.WmComboBoxSort->currentIndex(), 2);
-    QCOMPARE(s.form->ui.MlTreeView->topLevelItemCount(), 4);
-    QCOMPARE(s.form->ui.MlTreeView->currentItem()->text(0), QString("InBox"));
-    QCOMPARE(s.form->ui.MlLblEmailsNum->text(), QString("0"));
-    QCOMPARE(s.form->ui.RfCmBxDocs->count(), 0);
+    WordsPage* words = s.form->page<WordsPage>();
+    QCOMPARE(words->RichEdit->font().family(), QString("Times New Roman"));
+    QCOMPARE(words->RichEdit->font().pointSize(), 12);
+    // Only the page on show is built at start; the others come with their first showing,
+    // in the state the start would have given them.
+    for (MnTab tab : {MnTab::Contacts, MnTab::Calendar, MnTab::Email, MnTab::Webmarks,
+                      MnTab::Reference, MnTab::Utilities})
+        QVERIFY(!s.form->isPageBuilt(tab));
+    QVERIFY(s.form->ui.ClTabSheet->findChildren<QWidget*>().isEmpty());
+    QVERIFY(!s.setup->isBuilt());
+    CalendarPage* calendar = showPage<CalendarPage>(s.form);
+    QCOMPARE(calendar->ClComboBoxYear->currentText(), QString::number(QDate::currentDate().year()));
+    QCOMPARE(calendar->ClComboBoxMonth->currentIndex(), QDate::currentDate().month() - 1);
+    QCOMPARE(showPage<WebmarksPage>(s.form)->WmComboBoxSort->currentIndex(), 2);
+    EmailPage* mail = showPage<EmailPage>(s.form);
+    QCOMPARE(mail->MlTreeView->topLevelItemCount(), 4);
+    QCOMPARE(mail->MlTreeView->currentItem()->text(0), QString("InBox"));
+    QCOMPARE(mail->MlLblEmailsNum->text(), QString("0"));
+    QCOMPARE(showPage<ReferencePage>(s.form)->RfCmBxDocs->count(), 0);
     // The reference table is back at rest on the settings record.
     QCOMPARE(s.dm->RefDocTbl->text("RecordName"), QString("SetupRecord"));
     QCOMPARE(s.dm->TrayIcon->toolTip(), QString("    Vumo Office 1.6   "));
@@ -250,9 +273,10 @@ void TestStartup::closeEmptiesBackupAndWritesProxies()
         QFile b(f.path() + "Backup/" + name);
         QVERIFY(b.open(QIODevice::WriteOnly));
     }
-    QCOMPARE(s.form->ui.CmBxProxy->count(), 2);
-    QCOMPARE(s.form->ui.CmBxProxy->currentText(), QString("proxy.one:8080"));
-    s.form->ui.CmBxProxy->addItem("proxy.three:80");
+    QComboBox* list = showPage<WebmarksPage>(s.form)->CmBxProxy;
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->currentText(), QString("proxy.one:8080"));
+    list->addItem("proxy.three:80");
     QVERIFY(s.form->close());
 
     QCOMPARE(
@@ -266,7 +290,7 @@ void TestStartup::closeEmptiesBackupAndWritesProxies()
     VumoSession again(f.path());
     QVERIFY(again.start());
     again.form->show();
-    again.form->ui.CmBxProxy->clear();
+    showPage<WebmarksPage>(again.form)->CmBxProxy->clear();
     QVERIFY(again.form->close());
     QVERIFY(QFileInfo::exists(proxies.fileName()));
     QCOMPARE(QFileInfo(proxies.fileName()).size(), 0);
@@ -319,6 +343,7 @@ void TestStartup::setupChangesTheBackupTimerAtOnce()
         VumoSession s(f.path());
         QVERIFY(s.start());
         s.form->show();
+        s.setup->ensureBuilt();
         auto* backup = s.setup->findChild<QComboBox*>("CmBxBackup");
         QVERIFY(backup);
         backup->setCurrentIndex(2); // 5 minutes
@@ -331,6 +356,61 @@ void TestStartup::setupChangesTheBackupTimerAtOnce()
     QVERIFY(again.start());
     QCOMPARE(again.dm->TimerBackup->interval(), 300000);
     QVERIFY(again.dm->TimerBackup->isActive());
+}
+
+// A page is built once, the first time its tab is shown or a command needs it, and every
+// hook for it runs then, in order; a hook added later runs at once on a page already built.
+void TestStartup::pagesAreBuiltOnceWhenFirstNeeded()
+{
+    Folder f;
+    VumoSession s(f.path());
+    QVERIFY(s.start());
+    s.form->show();
+    QStringList seen;
+    s.form->onPageBuilt(MnTab::Reference, [&](QWidget* p) { seen << "own " + p->objectName(); });
+    s.form->onEveryPageBuilt([&](MnTab tab, QWidget* p) {
+        seen << QString("every %1 %2").arg(int(tab)).arg(p->objectName());
+    });
+    QCOMPARE(seen, QStringList{"every 0 WordsPage"});
+
+    seen.clear();
+    QWidget* refs = showPage<ReferencePage>(s.form);
+    QCOMPARE(seen, (QStringList{"own ReferencePage", "every 5 ReferencePage"}));
+    QCOMPARE(refs->parentWidget(), s.form->ui.RfTabSheet);
+    s.form->showTab(MnTab::Words);
+    s.form->showTab(MnTab::Reference);
+    QCOMPARE(s.form->page(MnTab::Reference), refs);
+    QCOMPARE(seen.size(), 2);
+
+    // A tray command reaches its page's controls without bringing the tab forward.
+    seen.clear();
+    QVERIFY(!s.form->isPageBuilt(MnTab::Contacts));
+    QAction* add = trayAction(s.dm->TrayMenu, "TrayAddContact");
+    QVERIFY(add && add->isEnabled());
+    QTimer::singleShot(0, [] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            w->close();
+    });
+    add->trigger();
+    QVERIFY(s.form->isPageBuilt(MnTab::Contacts));
+    QCOMPARE(seen, QStringList{"every 1 ContactsPage"});
+    QVERIFY(s.form->page<ContactsPage>()->CbBtnAdd->isEnabled());
+    QCOMPARE(s.form->ui.MnPageControl->currentIndex(), int(MnTab::Reference));
+}
+
+// Assistive technology announces the suite's main window as a window, and its dialogs as
+// dialogs; Escape leaves the main window open.
+void TestStartup::mainWindowIsAFrameNotADialog()
+{
+    Folder f;
+    VumoSession s(f.path());
+    QVERIFY(s.start());
+    s.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.form));
+    QCOMPARE(QAccessible::queryAccessibleInterface(s.form)->role(), QAccessible::Window);
+    QCOMPARE(QAccessible::queryAccessibleInterface(s.setup)->role(), QAccessible::Dialog);
+    QTest::keyClick(s.form->ui.MnBtnSetup, Qt::Key_Escape);
+    QVERIFY(s.form->isVisible());
 }
 
 void TestStartup::secondCopyInProcess()

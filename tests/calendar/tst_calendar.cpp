@@ -5,6 +5,7 @@
 #include "app/mnform.h"
 #include "app/startup.h"
 #include "app/traymenu.h"
+#include "calendar/calendarpage.h"
 #include "calendar/calendartab.h"
 #include "calendar/clapptsform.h"
 #include "calendar/gridlink.h"
@@ -12,6 +13,7 @@
 #include "core/store.h"
 #include "gridcells.h"
 #include "messagerecorder.h"
+#include "pages.h"
 
 #include <functional>
 #include <memory>
@@ -63,13 +65,13 @@ struct Session {
         s = std::make_unique<VumoSession>(folder);
         if (!s->start())
             return false;
-        s->form->ui.MnPageControl->setCurrentWidget(s->form->ui.ClTabSheet);
+        showPage<CalendarPage>(s->form);
         s->form->show();
         return QTest::qWaitForWindowExposed(s->form);
     }
-    MnFormUi& ui() const { return s->form->ui; }
+    CalendarPage& ui() const { return *s->form->page<CalendarPage>(); }
     TDataMod* dm() const { return s->dm; }
-    CalendarTab* tab() const { return s->form->findChild<CalendarTab*>("CalendarTab"); }
+    CalendarTab* tab() const { return s->form->page<CalendarPage>()->tab; }
     void select(const QDate& d) const { ui().ClCalendar->setSelectedDate(d); }
 
     // "yyyy-MM-dd HH:mm text"
@@ -436,7 +438,7 @@ void TestCalendar::searchModeSwitchesControls()
     QVERIFY(t.start());
     t.addAppts({"2031-03-10 10:00 Dentist"});
     t.select(QDate(2031, 3, 1));
-    MnFormUi& ui = t.ui();
+    CalendarPage& ui = t.ui();
     const QList<QWidget*> dateControls = {ui.ClBtnApptAdd,    ui.ClBtnApptDelete, ui.ClBtnMonthDown,
                                           ui.ClBtnMonthUp,    ui.ClBtnYearDown,   ui.ClBtnYearUp,
                                           ui.ClComboBoxMonth, ui.ClComboBoxYear,  ui.ClCalendar};
@@ -459,7 +461,7 @@ void TestCalendar::searchModeSwitchesControls()
     QCOMPARE(t.gridDataset(), t.dm()->ClQuery);
 
     // Nothing to search for: told so, and back in the edit.
-    ui.MnPageControl->setFocus();
+    t.s->form->ui.MnPageControl->setFocus();
     QTest::mouseClick(ui.ClBtnSearch, Qt::LeftButton);
     QCOMPARE(boxes.texts(), QStringList{"Must enter something to search for!"});
     QCOMPARE(boxes.boxes().first().kind, msg::Kind::Information);

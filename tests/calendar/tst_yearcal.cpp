@@ -5,10 +5,12 @@
 #include "app/datamod.h"
 #include "app/mnform.h"
 #include "app/startup.h"
+#include "calendar/calendarpage.h"
 #include "calendar/yearcal.h"
 #include "calendar/yearcalform.h"
 #include "core/store.h"
 #include "messagerecorder.h"
+#include "pages.h"
 
 #include <memory>
 #include <QApplication>
@@ -326,13 +328,13 @@ void TestYearCal::yearlyWindowFromTheTab()
     VumoSession s(folder);
     QVERIFY(s.start());
     s.form->show();
-    s.form->ui.MnPageControl->setCurrentWidget(s.form->ui.ClTabSheet);
+    CalendarPage* page = showPage<CalendarPage>(s.form);
     QVERIFY(QTest::qWaitForWindowExposed(s.form));
-    QVERIFY(s.form->ui.BtnYearCal->isEnabled());
+    QVERIFY(page->BtnYearCal->isEnabled());
 
     QStringList tabYears;
-    for (int i = 0; i < s.form->ui.ClComboBoxYear->count(); ++i)
-        tabYears << s.form->ui.ClComboBoxYear->itemText(i);
+    for (int i = 0; i < page->ClComboBoxYear->count(); ++i)
+        tabYears << page->ClComboBoxYear->itemText(i);
 
     bool ran = false;
     QTimer poll;
@@ -376,7 +378,7 @@ void TestYearCal::yearlyWindowFromTheTab()
         if (QWidget* w = QApplication::activeModalWidget())
             w->close();
     });
-    QTest::mouseClick(s.form->ui.BtnYearCal, Qt::LeftButton);
+    QTest::mouseClick(page->BtnYearCal, Qt::LeftButton);
     QVERIFY(ran);
 }
 

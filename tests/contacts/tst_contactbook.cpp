@@ -6,12 +6,14 @@
 #include "app/traymenu.h"
 #include "contacts/cbentryform.h"
 #include "contacts/contactbook.h"
+#include "contacts/contactspage.h"
 #include "core/datasource.h"
 #include "core/schema.h"
 #include "core/settings.h"
 #include "core/store.h"
 #include "gridcells.h"
 #include "messagerecorder.h"
+#include "pages.h"
 #include "storefixture.h"
 
 #include <functional>
@@ -48,7 +50,7 @@ public:
         if (!session->start())
             return false;
         form()->show();
-        form()->ui.MnPageControl->setCurrentWidget(form()->ui.CbTabSheet);
+        showPage<ContactsPage>(form());
         return QTest::qWaitForWindowExposed(form());
     }
     QString folder() const { return dir.path() + '/'; }
@@ -535,7 +537,7 @@ void TestContactBook::pgpIdentityList()
     q.addBindValue(stored);
     QVERIFY(q.exec());
     b.contacts()->refresh();
-    auto* book = b.form()->findChild<ContactBook*>("ContactBook");
+    ContactBook* book = b.form()->page<ContactsPage>()->book;
     QVERIFY(book);
     book->setPgpIdentities([&]() -> std::optional<QStringList> {
         if (!listed)
@@ -656,7 +658,7 @@ void TestContactBook::addMailSender()
         QTest::keyClicks(edit(f, "LastName"), "Lee");
         clickButton(f, "CbEntBtnOk");
     });
-    auto* book = b.form()->findChild<ContactBook*>("ContactBook");
+    ContactBook* book = b.form()->page<ContactsPage>()->book;
     QVERIFY(book);
     book->MlBtnContBkAddClick(b.dm()->EmailTbl);
 

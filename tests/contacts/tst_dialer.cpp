@@ -4,9 +4,11 @@
 #include "app/datamod.h"
 #include "app/mnform.h"
 #include "app/startup.h"
+#include "contacts/contactspage.h"
 #include "contacts/dialer.h"
 #include "core/messages.h"
 #include "core/store.h"
+#include "pages.h"
 
 #include "ptyfixture.h"
 #include <fcntl.h>
@@ -69,6 +71,7 @@ struct Session {
             if (!c->post())
                 return false;
         }
+        showPage<ContactsPage>(s->form);
         return true;
     }
     void set(int language, const QString& portLine, const QString& typeLine)

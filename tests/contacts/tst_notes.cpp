@@ -4,9 +4,11 @@
 #include "app/mnform.h"
 #include "app/startup.h"
 #include "contacts/cbnotesform.h"
+#include "contacts/contactspage.h"
 #include "core/formats.h"
 #include "core/store.h"
 #include "messagerecorder.h"
+#include "pages.h"
 
 #include <functional>
 #include <memory>
@@ -50,7 +52,7 @@ struct Session {
             addNote(7, "2024-04-01", "Sent the offer");
             addNote(8, "", "Undated");
         }
-        s->form->ui.MnPageControl->setCurrentWidget(s->form->ui.CbTabSheet);
+        showPage<ContactsPage>(s->form);
         s->form->show();
         return QTest::qWaitForWindowExposed(s->form);
     }

@@ -4,9 +4,11 @@
 #include "app/mnform.h"
 #include "app/startup.h"
 #include "app/traymenu.h"
+#include "contacts/contactspage.h"
 #include "contacts/cophonecodes.h"
 #include "core/store.h"
 #include "messagerecorder.h"
+#include "pages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -198,7 +200,7 @@ void TstPhoneCodes::opensFromTheMainWindow()
         QVERIFY(item->isEnabled());
         item->trigger();
     } else {
-        auto* button = s.form->findChild<QToolButton*>("BtnCoPhoneCodes");
+        auto* button = showPage<ContactsPage>(s.form)->BtnCoPhoneCodes;
         QVERIFY(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
     }

@@ -7,11 +7,13 @@
 #include "core/formats.h"
 #include "core/store.h"
 #include "gridcells.h"
+#include "mail/emailpage.h"
 #include "mail/mailpage.h"
 #include "mail/mailstore.h"
 #include "mail/mlbigviewform.h"
 #include "messagerecorder.h"
 #include "modals.h"
+#include "pages.h"
 
 #include <functional>
 #include <memory>
@@ -99,14 +101,14 @@ public:
         if (before)
             before(*this);
         form()->show();
-        form()->ui.MnPageControl->setCurrentWidget(form()->ui.MlTabSheet);
+        showPage<EmailPage>(form());
         return QTest::qWaitForWindowExposed(form());
     }
     QString folder() const { return dir.path() + '/'; }
     TMnForm* form() const { return session->form; }
     TDataMod* dm() const { return session->dm; }
-    MnFormUi& ui() const { return session->form->ui; }
-    MailPage* page() const { return form()->findChild<MailPage*>("MailPage"); }
+    EmailPage& ui() const { return *session->form->page<EmailPage>(); }
+    MailPage* page() const { return form()->page<EmailPage>()->mail; }
     MailStore* store() const { return dm()->mailStore(); }
     Dataset* email() const { return dm()->EmailTbl; }
 

@@ -7,17 +7,20 @@
 #include "app/traymenu.h"
 #include "core/store.h"
 #include "mail/addemailform.h"
+#include "mail/emailpage.h"
 #include "mail/mailpage.h"
 #include "mail/mailsendform.h"
 #include "mail/mailstore.h"
 #include "mail/mlsendselectform.h"
 #include "mail/smtpclient.h"
 #include "messagerecorder.h"
+#include "pages.h"
 #include "scriptedserver.h"
 #include "smtpdfixture.h"
 #include "testcert.h"
 #include "utilities/ziparchive.h"
 #include "words/documents.h"
+#include "words/wordspage.h"
 
 #include <functional>
 #include <memory>
@@ -268,6 +271,8 @@ QList<Mail> TstMailSend::mails() const
 qint64 TstMailSend::receive(const QString& from, const QString& subject, const QStringList& body,
                             const QList<MailAttachment>& attachments)
 {
+    // The Email page is on show, as when the user reads the message.
+    MailPage* page = showPage<EmailPage>(mainForm())->mail;
     TmsMessage m;
     m.from.address = from;
     m.to << MailAddress{QString(), Me};
@@ -286,8 +291,7 @@ qint64 TstMailSend::receive(const QString& from, const QString& subject, const Q
     dm()->EmailTbl->setFiltered(true);
     dm()->EmailTbl->refresh();
     dm()->EmailTbl->locate(QStringLiteral("RecordNum"), *number);
-    if (auto* page = mainForm()->findChild<MailPage*>(QStringLiteral("MailPage")))
-        page->MlDBListViewClick();
+    page->MlDBListViewClick();
     return *number;
 }
 
@@ -574,11 +578,11 @@ void TstMailSend::outBoxFiling()
 {
     QFETCH(bool, bcc);
     // The Email page shows the OutBox; its list follows the filing.
-    auto* page = mainForm()->findChild<MailPage*>(QStringLiteral("MailPage"));
+    MailPage* page = showPage<EmailPage>(mainForm())->mail;
     QVERIFY(page);
     page->fillTree();
     QVERIFY(page->showFolder(QStringLiteral("OutBox")));
-    QCOMPARE(mainForm()->ui.MlLblEmailsNum->text(), QStringLiteral("0"));
+    QCOMPARE(mainForm()->page<EmailPage>()->MlLblEmailsNum->text(), QStringLiteral("0"));
     mainForm()->documents->current()->setPlainText(QStringLiteral("Dear Ann,\n\nsee you."));
     auto form = openForm(TMailSendForm::Mode::Document);
     QTest::keyClicks(child<QLineEdit>(form.get(), "MlSendEditTo"), "ann@example.org");
@@ -595,7 +599,7 @@ void TstMailSend::outBoxFiling()
     QCOMPARE(filed[0].folder, QStringLiteral("OutBox"));
     QCOMPARE(filed[0].address, QStringLiteral("ann@example.org"));
     QCOMPARE(filed[0].subject, QStringLiteral("Meeting"));
-    QCOMPARE(mainForm()->ui.MlLblEmailsNum->text(), QStringLiteral("1"));
+    QCOMPARE(mainForm()->page<EmailPage>()->MlLblEmailsNum->text(), QStringLiteral("1"));
     QCOMPARE(dm()->EmailTbl->recordCount(), 1);
     const TmsMessage m = loadMail(filed[0].number);
     QCOMPARE(m.from.address, Me);
@@ -948,7 +952,7 @@ void TstMailSend::forwardKeepsAttachments()
         QStringLiteral("From:  \t\tann@example.org\nTo:  \t\tme@example.org\n"
                        "Date:  \t\tMon, 4 Mar 2024\nSubject:\t\tMinutes\n\n"
                        "See both files.");
-    mainForm()->ui.MlRichEdit->setPlainText(viewerText);
+    mainForm()->page<EmailPage>()->MlRichEdit->setPlainText(viewerText);
     // A signature is never added to a forwarded message, nor the document touched.
     const QString sig = m_folder + QLatin1String("SigFiles/joe.sig");
     QVERIFY(writeFile(sig, "Joe\n"));
@@ -1000,9 +1004,9 @@ void TstMailSend::replyPreparesDocument()
     receive(QStringLiteral("ann@example.org"), subject, {"Are you free?", "", "Ann"});
     Documents* docs = mainForm()->documents;
     docs->current()->setPlainText(QStringLiteral("a draft"));
-    mainForm()->ui.MnPageControl->setCurrentWidget(mainForm()->ui.MlTabSheet);
-    mainForm()->ui.MlBtnReply->setEnabled(true); // the message list enables it
-    mainForm()->ui.MlBtnReply->click();
+    showPage<EmailPage>(mainForm());
+    mainForm()->page<EmailPage>()->MlBtnReply->setEnabled(true); // the message list enables it
+    mainForm()->page<EmailPage>()->MlBtnReply->click();
 
     QCOMPARE(m_send->replyState().address, QStringLiteral("ann@example.org"));
     QCOMPARE(m_send->replyState().subject, replySubject);
@@ -1034,7 +1038,7 @@ void TstMailSend::replyPreparesDocument()
         QVERIFY(child<QPushButton>(w, "MlSendBtnOk")->isEnabled());
         child<QPushButton>(w, "MlSendBtnExit")->click();
     });
-    mainForm()->ui.WpBtnFileEmail->click();
+    mainForm()->page<WordsPage>()->WpBtnFileEmail->click();
     QCOMPARE(to, QStringLiteral("ann@example.org"));
     QCOMPARE(subjectShown, replySubject);
     QCOMPARE(focus, ccList);
@@ -1070,7 +1074,7 @@ void TstMailSend::addEmailFromClipboard()
         QTest::keyClicks(child<QLineEdit>(w, "EditSubject"), "From the web");
         ok->click();
     });
-    mainForm()->ui.BtnAddEmail->click();
+    mainForm()->page<EmailPage>()->BtnAddEmail->click();
     QVERIFY(!okAtStart);
     QCOMPARE(listed, (QStringList{"amy@example.org", "zed@example.org"}));
     QCOMPARE(m_boxes->texts(), QStringList{"Email created in InBox!"});

@@ -11,11 +11,13 @@
 #include "mail/cipher.h"
 #include "mail/compose.h"
 #include "mail/dialup.h"
+#include "mail/emailpage.h"
 #include "mail/mailstore.h"
 #include "mail/message.h"
 #include "mail/retrieval.h"
 #include "mail/selectpopserverform.h"
 #include "mail/smtpclient.h"
+#include "pages.h"
 
 #include "dovecotfixture.h"
 #include "modals.h"
@@ -236,7 +238,7 @@ void TstRetrieval::init()
     connect(m_run, &MailRetrieval::statusText, this, [this](const QString& t) { m_status << t; });
     QVERIFY(m_ras);
     m_form->show();
-    m_form->ui.MnPageControl->setCurrentWidget(m_form->ui.MlTabSheet);
+    showPage<EmailPage>(m_form);
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
 }
 
@@ -286,7 +288,7 @@ void TstRetrieval::expectDovecot(Modals& modals) const
 bool TstRetrieval::getEmail(Modals& modals, bool expectRun)
 {
     QSignalSpy ended(m_run, &MailRetrieval::runEnded);
-    m_form->ui.MlBtnGetNewMail->click();
+    m_form->page<EmailPage>()->MlBtnGetNewMail->click();
     if (!modals.done()) {
         qWarning("a dialog of the run did not come up");
         return false;
@@ -298,7 +300,7 @@ bool TstRetrieval::getEmail(Modals& modals, bool expectRun)
 
 void TstRetrieval::checkPageRestored(bool ran)
 {
-    const MnFormUi& ui = m_form->ui;
+    const EmailPage& ui = *m_form->page<EmailPage>();
     QVERIFY(!m_run->isRunning());
     QVERIFY(ui.MlTreeView->isEnabled());
     QVERIFY(ui.MlDBListView->isEnabled());
@@ -589,7 +591,7 @@ void TstRetrieval::commandSequence()
     TmsMessage stored;
     QVERIFY(stored.loadFromFile(m_dm->mailStore()->messagePath(email->field("RecordNum").toInt())));
     QCOMPARE(stored.body, QStringList({"First line", ".dot line", "last"}));
-    QCOMPARE(m_form->ui.MlLblEmailsNum->text(), QStringLiteral("1"));
+    QCOMPARE(m_form->page<EmailPage>()->MlLblEmailsNum->text(), QStringLiteral("1"));
 }
 
 // Filing a downloaded message: "(no subject)", the zero date when the Date header is
@@ -876,7 +878,9 @@ void TstRetrieval::failureRestoresPage()
 
     Boxes shown(QMessageBox::Yes);
     QString statusAtBox;
-    shown.onBox = [&](const QString&) { statusAtBox = m_form->ui.MlStatText->text(); };
+    shown.onBox = [&](const QString&) {
+        statusAtBox = m_form->page<EmailPage>()->MlStatText->text();
+    };
     Modals modals;
     modals.expect("vumo::TSelectPopServerForm", chooseRow(0));
     QVERIFY(getEmail(modals));
@@ -967,7 +971,7 @@ void TstRetrieval::cancelDuringRun()
     QObject guard;
     connect(m_run, &MailRetrieval::statusText, &guard, [&](const QString& t) {
         if (t == trigger)
-            QTimer::singleShot(0, m_form->ui.MlBtnCancel, &QToolButton::click);
+            QTimer::singleShot(0, m_form->page<EmailPage>()->MlBtnCancel, &QToolButton::click);
     });
     Boxes shown;
     Modals modals;

@@ -6,6 +6,7 @@
 #include "utilities/loannumericedit.h"
 
 #include <cmath>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -165,6 +166,15 @@ void TstConvert::measureLists()
     }
     QCOMPARE(form.EditFrom->text(), QString("0.00"));
     QCOMPARE(form.EditResult->text(), QString());
+
+    // Chosen by a screen reader, which checks the button without a click: the lists follow.
+    QRadioButton* other = radio == "RBtnTemp" ? form.RBtnWeight : form.RBtnTemp;
+    QAccessible::queryAccessibleInterface(other)->actionInterface()->doAction(
+        QAccessibleActionInterface::toggleAction());
+    QVERIFY(other->isChecked());
+    QCOMPARE(form.CmBxFromUnits->currentText(),
+             QString(other == form.RBtnTemp ? "Celsius (Centigrade)" : "Grams"));
+    QCOMPARE(form.CmBxToUnits->count(), form.CmBxFromUnits->count());
 }
 
 void TstConvert::converts_data()

@@ -8,12 +8,15 @@
 #include "core/formats.h"
 #include "core/store.h"
 #include "messagerecorder.h"
+#include "pages.h"
 #include "utilities/convertform.h"
 #include "utilities/loancalc.h"
 #include "utilities/loancalcform.h"
 #include "utilities/loannumericedit.h"
 #include "utilities/secdelform.h"
+#include "utilities/utilitiespage.h"
 #include "words/vumorichedit.h"
+#include "words/wordspage.h"
 
 #include <cmath>
 #include <QAction>
@@ -713,7 +716,7 @@ void TstLoan::utilitiesOpenTheirWindows()
     test::MessageRecorder boxes;
     VumoSession s(folder);
     QVERIFY(s.start());
-    auto* b = s.form->findChild<QPushButton*>(button);
+    auto* b = showPage<UtilitiesPage>(s.form)->findChild<QPushButton*>(button);
     QAction* item = trayAction(s.dm->TrayMenu, tray);
     QVERIFY(b && b->isEnabled());
     QVERIFY(item && item->isEnabled());
@@ -744,7 +747,7 @@ void TstLoan::utilitiesOpenTheirWindows()
         if (window != "TSecDelForm")
             QCOMPARE(exitIcon, s.form->ui.MnBtnExit->icon().cacheKey());
         if (window == "TLoanCalcForm")
-            QCOMPARE(printIcon, s.form->ui.WpBtnFilePrint->icon().cacheKey());
+            QCOMPARE(printIcon, s.form->page<WordsPage>()->WpBtnFilePrint->icon().cacheKey());
     }
 }
 

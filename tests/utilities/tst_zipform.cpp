@@ -10,6 +10,8 @@
 #include "gridcells.h"
 #include "messagerecorder.h"
 #include "modals.h"
+#include "pages.h"
+#include "utilities/utilitiespage.h"
 #include "utilities/zipdialogs.h"
 #include "utilities/zipform.h"
 
@@ -959,7 +961,8 @@ void TstZipForm::mainWindowOpensIt()
     test::MessageRecorder boxes;
     VumoSession s(folder);
     QVERIFY(s.start());
-    QVERIFY(s.form->ui.BtnZip->isEnabled());
+    UtilitiesPage* utils = showPage<UtilitiesPage>(s.form);
+    QVERIFY(utils->BtnZip->isEnabled());
     QAction* tray = trayAction(s.dm->TrayMenu, "TrayZip");
     QVERIFY(tray && tray->isEnabled());
 
@@ -973,7 +976,7 @@ void TstZipForm::mainWindowOpensIt()
             z->BtnExit->click();
         });
         if (via == 0)
-            s.form->ui.BtnZip->click();
+            utils->BtnZip->click();
         else
             tray->trigger();
         QVERIFY(modals.done());

@@ -6,6 +6,7 @@
 #include "words/documents.h"
 #include "words/rtf.h"
 #include "words/vumorichedit.h"
+#include "words/wordspage.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -70,7 +71,7 @@ struct App {
     {
         static const char* names[] = {"WpStatFont", "WpStatPos", "WpStatNum",
                                       "WpStatCaps", "WpStatIns", "WpStatDate"};
-        return s->form->findChild<QLabel*>(names[i]);
+        return s->form->page<WordsPage>()->findChild<QLabel*>(names[i]);
     }
     QCheckBox* textBox() const { return s->form->findChild<QCheckBox*>("CkBoxText"); }
     // The save dialog answers with this path (empty: Cancel).
@@ -328,7 +329,7 @@ void TestDocuments::closeOrders()
         editors << a.docs->current();
         left << QString("doc%1").arg(i);
     }
-    QTabWidget* tabs = a.s->form->ui.PageControl1;
+    QTabWidget* tabs = a.s->form->page<WordsPage>()->PageControl1;
     test::MessageRecorder boxes(QMessageBox::No);
     bool exited = false;
     for (const QString& step : steps) {
@@ -412,7 +413,7 @@ void TestDocuments::textBoxFollowsItsStateHoweverItChanges()
     a.docs->WpBtnFileNewClick();
     a.type("rich words");
     QVERIFY(!a.textBox()->isChecked());
-    QTabWidget* tabs = a.s->form->ui.PageControl1;
+    QTabWidget* tabs = a.s->form->page<WordsPage>()->PageControl1;
     tabs->setCurrentIndex(0);
     QVERIFY(a.textBox()->isChecked());
     tabs->setCurrentIndex(1);
@@ -522,7 +523,7 @@ void TestDocuments::backupPassWritesChangedDocumentsInTabOrder()
     a.docs->WpBtnFileNewClick();
     a.type("three");
     QTest::mouseClick(a.textBox(), Qt::LeftButton);
-    a.s->form->ui.PageControl1->setCurrentIndex(1);
+    a.s->form->page<WordsPage>()->PageControl1->setCurrentIndex(1);
     a.s->dm->TimerBackup->setInterval(1);
     a.s->dm->TimerBackup->start();
     QTRY_VERIFY(QFile::exists(a.path() + "Backup/BK000002"));
@@ -533,7 +534,7 @@ void TestDocuments::backupPassWritesChangedDocumentsInTabOrder()
     QVERIFY(rtf::read(readFile(a.path() + "Backup/BK000001"), &first));
     QCOMPARE(first.toPlainText(), QString("one"));
     QCOMPARE(readFile(a.path() + "Backup/BK000002"), QByteArray("three"));
-    QCOMPARE(a.s->form->ui.PageControl1->currentIndex(), 1);
+    QCOMPARE(a.s->form->page<WordsPage>()->PageControl1->currentIndex(), 1);
 }
 
 void TestDocuments::backupsComeBackAfterAnAbnormalEnd()
