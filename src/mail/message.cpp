@@ -281,15 +281,22 @@ QByteArray formatAddress(const MailAddress& a)
 
 const QByteArray kIndent(10, ' ');
 
+// "Label:" padded to ten characters.
+QByteArray paddedLabel(const char* label)
+{
+    QByteArray head(label);
+    head += ':';
+    while (head.size() < 10)
+        head += ' ';
+    return head;
+}
+
 // "Label:" padded to ten characters, one address a line, a comma after all but the last.
 void writeAddressLines(QByteArray& out, const char* label, const QList<MailAddress>& list)
 {
     if (list.isEmpty())
         return;
-    QByteArray head(label);
-    head += ':';
-    while (head.size() < 10)
-        head += ' ';
+    const QByteArray head = paddedLabel(label);
     for (qsizetype i = 0; i < list.size(); ++i) {
         out += (i == 0 ? head : kIndent);
         out += formatAddress(list.at(i));
@@ -845,7 +852,8 @@ bool extractUuBlocks(TmsMessage* msg)
     return found;
 }
 
-void flattenAddresses(InternetAddressList* list, QList<MailAddress>* out)
+// The mailboxes of a list, a group's members in its place; group set when there was one.
+void flattenAddresses(InternetAddressList* list, QList<MailAddress>* out, bool* group)
 {
     if (!list)
         return;
@@ -853,7 +861,9 @@ void flattenAddresses(InternetAddressList* list, QList<MailAddress>* out)
     for (int i = 0; i < n; ++i) {
         InternetAddress* ia = internet_address_list_get_address(list, i);
         if (INTERNET_ADDRESS_IS_GROUP(ia)) {
-            flattenAddresses(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(ia)), out);
+            *group = true;
+            flattenAddresses(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(ia)), out,
+                             group);
         } else if (INTERNET_ADDRESS_IS_MAILBOX(ia)) {
             MailAddress a;
             a.name = headerText(internet_address_get_name(ia)).trimmed();
@@ -861,6 +871,112 @@ void flattenAddresses(InternetAddressList* list, QList<MailAddress>* out)
             out->append(a);
         }
     }
+}
+
+// The address header's text with every empty address "<>" (outside quoted strings and
+// comments) given the stand-in address: GMime drops a mailbox without an address together
+// with its name, and delivery reports come from "MAILER DAEMON <>". entries counts the
+// header's entries, the non-blank runs between commas outside quotes, comments and angle
+// brackets, so a reader can tell whether GMime took them all.
+QByteArray standInEmptyAddresses(const QByteArray& raw, const QByteArray& standIn, int* entries)
+{
+    QByteArray out;
+    out.reserve(raw.size() + standIn.size());
+    bool inEntry = false;
+    const qsizetype n = raw.size();
+    qsizetype i = 0;
+    // A quoted string, from its opening quote; an unclosed one runs to the end.
+    auto copyQuoted = [&] {
+        out += raw.at(i++);
+        while (i < n) {
+            const char c = raw.at(i++);
+            out += c;
+            if (c == '\\' && i < n)
+                out += raw.at(i++);
+            else if (c == '"')
+                return;
+        }
+    };
+    // A comment, from its opening parenthesis; comments nest.
+    auto copyComment = [&] {
+        int depth = 0;
+        while (i < n) {
+            const char c = raw.at(i++);
+            out += c;
+            if (c == '\\' && i < n)
+                out += raw.at(i++);
+            else if (c == '(')
+                ++depth;
+            else if (c == ')' && --depth == 0)
+                return;
+        }
+    };
+    while (i < n) {
+        const char c = raw.at(i);
+        if (c == '"' || c == '(') {
+            inEntry = true;
+            if (c == '"')
+                copyQuoted();
+            else
+                copyComment();
+            continue;
+        }
+        if (c == '<') {
+            inEntry = true;
+            const qsizetype close = raw.indexOf('>', i + 1);
+            if (close < 0) {
+                out.append(raw.constData() + i, n - i);
+                break;
+            }
+            if (raw.mid(i + 1, close - i - 1).trimmed().isEmpty())
+                out += '<' + standIn + '>';
+            else
+                out.append(raw.constData() + i, close + 1 - i);
+            i = close + 1;
+            continue;
+        }
+        if (c == ',') {
+            if (inEntry)
+                ++*entries;
+            inEntry = false;
+        } else if (c != ' ' && c != '\t') {
+            inEntry = true;
+        }
+        out += c;
+        ++i;
+    }
+    if (inEntry)
+        ++*entries;
+    return out;
+}
+
+// Reads the addresses of one address header (its raw text) into out; true when they are
+// all there is to it: no group, and every entry read as a mailbox. A name with the empty
+// address "<>" reads as that name without an address.
+bool readAddressHeader(const QByteArray& raw, QList<MailAddress>* out)
+{
+    QByteArray standIn = "empty-address@stand-in.invalid";
+    for (int k = 2; raw.contains(standIn); ++k)
+        standIn = "empty-address-" + QByteArray::number(k) + "@stand-in.invalid";
+    int entries = 0;
+    const QByteArray text = standInEmptyAddresses(base64WordsAsQ(raw), standIn, &entries);
+    GRef<InternetAddressList> list(internet_address_list_parse(parserOptions(), text.constData()));
+    const qsizetype before = out->size();
+    bool group = false;
+    flattenAddresses(list.get(), out, &group);
+    for (qsizetype i = before; i < out->size(); ++i) {
+        if ((*out)[i].address == QLatin1String(standIn))
+            (*out)[i].address.clear();
+    }
+    return !group && out->size() - before == entries;
+}
+
+// A header's raw value on one line: the line breaks of its folds taken out, trimmed.
+QByteArray unfoldedRaw(const char* raw)
+{
+    QByteArray text(raw ? raw : "");
+    text.replace('\r', "").replace('\n', "");
+    return text.trimmed();
 }
 
 // Every header line of the text's header block, unfolded (the line break and the
@@ -1017,6 +1133,7 @@ void TmsMessage::clear()
     contentType = QStringLiteral("text/plain");
     encoding = Encoding::Mime;
     m_headerLines.clear();
+    m_keptFrom = m_keptTo = m_keptCc = m_keptBcc = KeptAddressHeader();
 }
 
 void TmsMessage::loadFromBytes(const QByteArray& text)
@@ -1037,9 +1154,24 @@ void TmsMessage::loadFromBytes(const QByteArray& text)
     }
 
     GMimeObject* top = GMIME_OBJECT(message.get());
-    fixBase64Words(top);
     GMimeHeaderList* headers = g_mime_object_get_header_list(top);
     const int count = headers ? g_mime_header_list_get_count(headers) : 0;
+    // The address headers as they came: read here, and kept when the fields cannot hold them.
+    static const char* const addressNames[] = {"From", "To", "CC", "BCC"};
+    QList<QByteArray> addressRaw[4];
+    for (int i = 0; i < count; ++i) {
+        GMimeHeader* h = g_mime_header_list_get_header_at(headers, i);
+        for (int k = 0; k < 4; ++k) {
+            if (qstricmp(g_mime_header_get_name(h), addressNames[k]) != 0)
+                continue;
+            // Read in the form it is stored in, should it be kept: UTF-8.
+            const QByteArray raw =
+                decodeUnknown(unfoldedRaw(g_mime_header_get_raw_value(h))).toUtf8();
+            if (!raw.isEmpty())
+                addressRaw[k].append(raw);
+        }
+    }
+    fixBase64Words(top);
     bool uuMarked = false;
     for (int i = 0; i < count; ++i) {
         GMimeHeader* h = g_mime_header_list_get_header_at(headers, i);
@@ -1062,12 +1194,24 @@ void TmsMessage::loadFromBytes(const QByteArray& text)
     }
 
     QList<MailAddress> senders;
-    flattenAddresses(g_mime_message_get_from(message.get()), &senders);
-    if (!senders.isEmpty())
-        from = senders.first();
-    flattenAddresses(g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_TO), &to);
-    flattenAddresses(g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_CC), &cc);
-    flattenAddresses(g_mime_message_get_addresses(message.get(), GMIME_ADDRESS_TYPE_BCC), &bcc);
+    QList<MailAddress>* lists[] = {&senders, &to, &cc, &bcc};
+    KeptAddressHeader* kept[] = {&m_keptFrom, &m_keptTo, &m_keptCc, &m_keptBcc};
+    for (int k = 0; k < 4; ++k) {
+        bool whole = true;
+        for (const QByteArray& raw : std::as_const(addressRaw[k]))
+            whole = readAddressHeader(raw, lists[k]) && whole;
+        if (k == 0) {
+            if (!senders.isEmpty())
+                from = senders.first();
+            // One sender is all the field holds, and "<>" without a name would be none.
+            whole = whole && senders.size() <= 1 && from != MailAddress();
+        }
+        if (whole)
+            continue;
+        for (const QByteArray& raw : std::as_const(addressRaw[k]))
+            kept[k]->texts.append(QString::fromUtf8(raw));
+        kept[k]->read = k == 0 ? QList<MailAddress>{from} : *lists[k];
+    }
     subject = headerText(g_mime_message_get_subject(message.get()));
 
     GMimeObject* part = g_mime_message_get_mime_part(message.get());
@@ -1114,11 +1258,22 @@ QByteArray TmsMessage::toBytes(bool withBcc) const
 {
     ensureGMime();
     QByteArray out;
-    if (!from.address.isEmpty() || !from.name.isEmpty())
-        out += "From:     " + formatAddress(from) + "\r\n";
-    writeAddressLines(out, "To", to);
-    writeAddressLines(out, "CC", cc);
-    if (withBcc)
+    // A kept header goes out as it came, under our label.
+    auto writeKept = [&out](const char* label, const KeptAddressHeader& kept,
+                            const QList<MailAddress>& now) {
+        if (kept.texts.isEmpty() || kept.read != now)
+            return false;
+        for (const QString& text : kept.texts)
+            out += foldLine(paddedLabel(label) + oneLine(text.toUtf8()), qstrlen(label) + 1);
+        return true;
+    };
+    if (!writeKept("From", m_keptFrom, {from}) && from != MailAddress())
+        out += paddedLabel("From") + formatAddress(from) + "\r\n";
+    if (!writeKept("To", m_keptTo, to))
+        writeAddressLines(out, "To", to);
+    if (!writeKept("CC", m_keptCc, cc))
+        writeAddressLines(out, "CC", cc);
+    if (withBcc && !writeKept("BCC", m_keptBcc, bcc))
         writeAddressLines(out, "BCC", bcc);
     if (returnReceipt)
         out += "Return-Receipt-To: <" + oneLine(from.address.trimmed().toUtf8()) + ">\r\n";

@@ -15,7 +15,7 @@ namespace vumo
 
 struct MailAddress {
     QString name;    // display name, decoded; may be empty
-    QString address; // local@domain
+    QString address; // local@domain; empty for the "<>" a delivery report comes from
     bool operator==(const MailAddress&) const = default;
 };
 
@@ -90,6 +90,16 @@ public:
 private:
     // Filled by loading and by writing the stored form (toBytes with BCC, saveToFile).
     mutable QStringList m_headerLines;
+
+    // A received From, To, CC or BCC header that the fields above cannot hold (a group,
+    // an entry that does not read as an address, a second sender, a sender "<>" without
+    // a name): its texts as they came, written again in place of the field's own lines
+    // for as long as the field still holds what was read from them.
+    struct KeptAddressHeader {
+        QStringList texts; // one per header line, unfolded
+        QList<MailAddress> read;
+    };
+    KeptAddressHeader m_keptFrom, m_keptTo, m_keptCc, m_keptBcc;
 };
 
 // "jm" + the number with at least six digits: 7 -> "jm000007", 1000000 -> "jm1000000".

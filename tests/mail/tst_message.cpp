@@ -122,6 +122,9 @@ private Q_SLOTS:
     void attachmentParts();
     void roundTrip_data();
     void roundTrip();
+    void receivedAddressHeaders_data();
+    void receivedAddressHeaders();
+    void keptAddressHeaderGivesWayToChanges();
     void pythonFixtures_data();
     void pythonFixtures();
     void encodedWordRuns_data();
@@ -526,6 +529,27 @@ void TstMessage::roundTrip_data()
             {QStringLiteral("after.txt"), QStringLiteral("text/plain"), QByteArray("after\n")}};
         QTest::newRow("nested message with its own parts") << m;
     }
+    {
+        TmsMessage m = baseMessage();
+        m.from = {QStringLiteral("MAILER DAEMON"), QString()};
+        m.to.append({QStringLiteral("Post.Master"), QString()});
+        m.cc = {{QStringLiteral("Nobody"), QString()}};
+        QTest::newRow("names with the empty address") << m;
+    }
+    // Received forms: what is read from them must write and read back the same.
+    auto received = [](const QByteArray& headers) {
+        TmsMessage m;
+        m.loadFromBytes(headers + "Subject: Undelivered Mail\r\n\r\nThe report.\r\n");
+        return m;
+    };
+    QTest::newRow("received delivery report") << received("From: MAILER DAEMON <>\r\n"
+                                                          "To: jane@example.com\r\n");
+    QTest::newRow("received groups") << received("From: undisclosed-recipients:;\r\n"
+                                                 "To: undisclosed-recipients:;\r\n"
+                                                 "Cc: Team: a@example.com, B <b@example.com>;\r\n");
+    QTest::newRow("received comment as name")
+        << received("From: postmaster@example.org (Mail Delivery Subsystem)\r\n"
+                    "To: jane@example.com (Jane), tom@example.org\r\n");
     QTest::newRow("empty") << TmsMessage();
 }
 
@@ -538,6 +562,140 @@ void TstMessage::roundTrip()
     compareFields(back, message);
     // A second write of what was read is the same text, byte for byte.
     QCOMPARE(back.toBytes(), first);
+}
+
+// Address headers as other mailers write them: what the fields hold, and the lines the
+// stored form begins with. A header the fields cannot hold is written as it came.
+void TstMessage::receivedAddressHeaders_data()
+{
+    QTest::addColumn<QByteArray>("headers");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("cc");
+    QTest::addColumn<QByteArray>("written"); // the stored header block before the subject
+
+    QTest::newRow("name with the empty address")
+        << QByteArray("From: MAILER DAEMON <>\r\n") << "[MAILER DAEMON|]"
+        << ""
+        << "" << QByteArray("From:     MAILER DAEMON <>\r\n");
+    QTest::newRow("quoted name with the empty address")
+        << QByteArray("From: \"Mail Delivery System\" < >\r\n") << "[Mail Delivery System|]"
+        << ""
+        << "" << QByteArray("From:     Mail Delivery System <>\r\n");
+    QTest::newRow("encoded name with the empty address")
+        << QByteArray("From: =?UTF-8?B?TWFpbCBEw6ltb24=?= <>\r\n") << "[Mail Démon|]"
+        << ""
+        << "" << QByteArray("From:     Mail =?UTF-8?b?RMOpbW9u?= <>\r\n");
+    QTest::newRow("empty address alone") << QByteArray("From: <>\r\n") << "[|]"
+                                         << ""
+                                         << "" << QByteArray("From:     <>\r\n");
+    QTest::newRow("legacy comment form")
+        << QByteArray("From: postmaster@example.org (Mail Delivery Subsystem)\r\n")
+        << "[Mail Delivery Subsystem|postmaster@example.org]"
+        << ""
+        << "" << QByteArray("From:     Mail Delivery Subsystem <postmaster@example.org>\r\n");
+    QTest::newRow("\"<>\" inside a quoted name and a comment")
+        << QByteArray("From: \"a <> b\" <ab@example.com> (c <> d)\r\n") << "[a <> b|ab@example.com]"
+        << ""
+        << "" << QByteArray("From:     \"a <> b\" <ab@example.com>\r\n");
+    QTest::newRow("empty group")
+        << QByteArray("From: jane@example.com\r\nTo: undisclosed-recipients:;\r\n")
+        << "[|jane@example.com]"
+        << ""
+        << ""
+        << QByteArray("From:     <jane@example.com>\r\nTo:       undisclosed-recipients:;\r\n");
+    QTest::newRow("group with members")
+        << QByteArray("To: Team: a@example.com, B <b@example.com>;\r\n") << "[|]"
+        << "[|a@example.com] [B|b@example.com]"
+        << "" << QByteArray("To:       Team: a@example.com, B <b@example.com>;\r\n");
+    QTest::newRow("group as sender") << QByteArray("From: undisclosed-recipients:;\r\n") << "[|]"
+                                     << ""
+                                     << "" << QByteArray("From:     undisclosed-recipients:;\r\n");
+    QTest::newRow("two senders") << QByteArray("From: a@example.com, B <b@example.com>\r\n")
+                                 << "[|a@example.com]"
+                                 << ""
+                                 << ""
+                                 << QByteArray("From:     a@example.com, B <b@example.com>\r\n");
+    QTest::newRow("names with the empty address among recipients")
+        << QByteArray("To: MAILER DAEMON <>, c@example.com\r\nCc: Nobody <>\r\n") << "[|]"
+        << "[MAILER DAEMON|] [|c@example.com]"
+        << "[Nobody|]"
+        << QByteArray("To:       MAILER DAEMON <>,\r\n          <c@example.com>\r\n"
+                      "CC:       Nobody <>\r\n");
+    QTest::newRow("an entry that is no address")
+        << QByteArray("To: c@example.com, Name <@>\r\n") << "[|]"
+        << "[|c@example.com]"
+        << "" << QByteArray("To:       c@example.com, Name <@>\r\n");
+    QTest::newRow("two To headers, one a group")
+        << QByteArray("To: a@example.com\r\nTo: undisclosed-recipients:;\r\n") << "[|]"
+        << "[|a@example.com]"
+        << "" << QByteArray("To:       a@example.com\r\nTo:       undisclosed-recipients:;\r\n");
+    QTest::newRow("long group, folded")
+        << QByteArray("To: Project team: alice@example.com, bob@example.com,\r\n"
+                      " carol@example.com, dave@example.com, erin@example.com;\r\n")
+        << "[|]"
+        << "[|alice@example.com] [|bob@example.com] [|carol@example.com] "
+           "[|dave@example.com] [|erin@example.com]"
+        << ""
+        << QByteArray("To:       Project team: alice@example.com, bob@example.com, "
+                      "carol@example.com,\r\n dave@example.com, erin@example.com;\r\n");
+    QTest::newRow("8-bit name in a group")
+        << QByteArray("To: Gruppe: J\xfcrgen <j@example.de>;\r\n") << "[|]"
+        << "[Jürgen|j@example.de]"
+        << "" << QByteArray("To:       Gruppe: J\xc3\xbcrgen <j@example.de>;\r\n");
+    // Reply-To is text among the other headers: written as it came in either form.
+    QTest::newRow("reply-to")
+        << QByteArray("Reply-To: MAILER DAEMON <>\r\nReply-To: undisclosed-recipients:;\r\n")
+        << "[|]"
+        << ""
+        << "" << QByteArray("Reply-To: MAILER DAEMON <>\r\nReply-To: undisclosed-recipients:;\r\n");
+}
+
+void TstMessage::receivedAddressHeaders()
+{
+    QFETCH(QByteArray, headers);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, cc);
+    QFETCH(QByteArray, written);
+    TmsMessage m;
+    m.loadFromBytes(headers + "Subject: s\r\n\r\nbody\r\n");
+    QCOMPARE(describe({m.from}), from);
+    QCOMPARE(describe(m.to), to);
+    QCOMPARE(describe(m.cc), cc);
+    const QByteArray stored = m.toBytes();
+    QCOMPARE(stored.left(stored.indexOf("Subject: s\r\n")), written);
+
+    TmsMessage back;
+    back.loadFromBytes(stored);
+    compareFields(back, m);
+    QCOMPARE(back.toBytes(), stored);
+    // The text for an SMTP server keeps them too.
+    QCOMPARE(back.toBytes(false), stored);
+}
+
+// A header kept as it came stands for the field only while the field is as read: a new
+// value is written in our own form.
+void TstMessage::keptAddressHeaderGivesWayToChanges()
+{
+    TmsMessage m;
+    m.loadFromBytes("From: undisclosed-recipients:;\r\nTo: undisclosed-recipients:;\r\n"
+                    "Cc: Team: a@example.com;\r\nBcc: Hidden: h@example.com;\r\n\r\nbody\r\n");
+    m.from = {QStringLiteral("Jane"), QStringLiteral("jane@example.com")};
+    m.to = {{QString(), QStringLiteral("tom@example.org")}};
+    m.cc.clear();
+    m.bcc.append({QString(), QStringLiteral("more@example.com")});
+    const QByteArray head = headerBlock(m.toBytes());
+    QVERIFY2(!head.contains("undisclosed") && !head.contains("Team") && !head.contains("Hidden"),
+             head.constData());
+    QVERIFY(head.startsWith("From:     Jane <jane@example.com>\r\n"
+                            "To:       <tom@example.org>\r\n"
+                            "BCC:      <h@example.com>,\r\n"
+                            "          <more@example.com>\r\n"));
+    // Loading another message forgets what was kept.
+    m.loadFromBytes("To: undisclosed-recipients:;\r\n\r\nbody\r\n");
+    m.loadFromBytes("Subject: plain\r\n\r\nbody\r\n");
+    QVERIFY(!m.toBytes().contains("undisclosed"));
 }
 
 void TstMessage::pythonFixtures_data()

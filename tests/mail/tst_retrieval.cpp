@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -595,7 +596,8 @@ void TstRetrieval::commandSequence()
 }
 
 // Filing a downloaded message: "(no subject)", the zero date when the Date header is
-// missing or unreadable, the date in local time, the sender's name and address.
+// missing or unreadable, the date in local time, the sender's name and address, and the
+// From line of the stored file.
 void TstRetrieval::filedRecord_data()
 {
     QTest::addColumn<QByteArray>("headers");
@@ -603,32 +605,47 @@ void TstRetrieval::filedRecord_data()
     QTest::addColumn<QDateTime>("when");
     QTest::addColumn<QString>("senderName");
     QTest::addColumn<QString>("senderAddress");
+    QTest::addColumn<QByteArray>("storedFrom");
 
     const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
     QTest::newRow("no Date header")
         << QByteArray("From: Ann <ann@example.org>\r\nSubject: hi\r\n") << "hi" << zero << "Ann"
-        << "ann@example.org";
+        << "ann@example.org" << QByteArray("From:     Ann <ann@example.org>");
     QTest::newRow("unreadable Date header")
         << QByteArray("From: ann@example.org\r\nSubject: hi\r\nDate: next Tuesday\r\n") << "hi"
         << zero << ""
-        << "ann@example.org";
+        << "ann@example.org" << QByteArray("From:     <ann@example.org>");
     QTest::newRow("no subject, date in local time")
         << QByteArray("From: \"Bob B.\" <bob@example.net>\r\nDate: Tue, 1 Jun 2021 10:00:00 "
                       "+0200\r\n")
         << "(no subject)"
         << QDateTime(QDate(2021, 6, 1), QTime(8, 0), QTimeZone::utc()).toLocalTime() << "Bob B."
-        << "bob@example.net";
+        << "bob@example.net" << QByteArray("From:     \"Bob B.\" <bob@example.net>");
     QTest::newRow("empty subject")
         << QByteArray("From: c@example.com\r\nSubject: \r\nDate: Wed, 2 Jun 2021 23:59:58 "
                       "-0000\r\n")
         << "(no subject)"
         << QDateTime(QDate(2021, 6, 2), QTime(23, 59, 58), QTimeZone::utc()).toLocalTime() << ""
-        << "c@example.com";
+        << "c@example.com" << QByteArray("From:     <c@example.com>");
     QTest::newRow("subject cut to the field")
         << QByteArray("From: d@example.com\r\nSubject: A subject that is longer than thirty "
                       "characters\r\n")
         << "A subject that is longer than " << zero << ""
-        << "d@example.com";
+        << "d@example.com" << QByteArray("From:     <d@example.com>");
+    // A delivery report: a name with the empty address, to a group.
+    QTest::newRow("delivery report")
+        << QByteArray("From: MAILER DAEMON <>\r\nTo: undisclosed-recipients:;\r\n"
+                      "Subject: Undelivered Mail Returned to Sender\r\n"
+                      "Date: Tue, 1 Jun 2021 10:00:00 +0000\r\n")
+        << "Undelivered Mail Returned to S"
+        << QDateTime(QDate(2021, 6, 1), QTime(10, 0), QTimeZone::utc()).toLocalTime()
+        << "MAILER DAEMON"
+        << "" << QByteArray("From:     MAILER DAEMON <>");
+    QTest::newRow("legacy comment form")
+        << QByteArray("From: postmaster@example.org (Mail Delivery Subsystem)\r\nSubject: x\r\n")
+        << "x" << zero << "Mail Delivery Subsystem"
+        << "postmaster@example.org"
+        << QByteArray("From:     Mail Delivery Subsystem <postmaster@example.org>");
 }
 
 void TstRetrieval::filedRecord()
@@ -638,6 +655,7 @@ void TstRetrieval::filedRecord()
     QFETCH(QDateTime, when);
     QFETCH(QString, senderName);
     QFETCH(QString, senderAddress);
+    QFETCH(QByteArray, storedFrom);
     QVERIFY2(m_dovecotUp, qPrintable(m_dovecot.error()));
     emptyMaildir();
     QVERIFY(m_dovecot.deliver(mail(headers)));
@@ -657,6 +675,17 @@ void TstRetrieval::filedRecord()
     QCOMPARE(email->text("SenderName"), senderName);
     QCOMPARE(email->text("SenderAddress"), senderAddress);
     QCOMPARE(m_dovecot.messageCount(), 0);
+
+    QFile file(m_dm->mailStore()->messagePath(email->field("RecordNum").toInt()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray stored = file.readAll();
+    const QByteArray head = stored.left(stored.indexOf("\r\n\r\n") + 2);
+    QList<QByteArray> fromLines;
+    for (const QByteArray& line : head.split('\n')) {
+        if (line.startsWith("From:"))
+            fromLines << line.chopped(1);
+    }
+    QCOMPARE(fromLines, QList<QByteArray>{storedFrom});
 }
 
 // The spam filter on a real server: marked messages are gone from the mailbox and never
