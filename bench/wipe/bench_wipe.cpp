@@ -4,8 +4,8 @@
 //   bench_wipe dialog FILE PASSES   the same through the Secure File Delete window, with its
 //                                   progress text every 1024 bytes (offscreen platform)
 #include "core/messages.h"
+#include "core/wipefile.h"
 #include "utilities/secdelform.h"
-#include "utilities/wipefile.h"
 
 #include <cstdio>
 #include <fcntl.h>

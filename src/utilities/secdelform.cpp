@@ -1,7 +1,7 @@
 #include "utilities/secdelform.h"
 
 #include "core/messages.h"
-#include "utilities/wipefile.h"
+#include "core/wipefile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

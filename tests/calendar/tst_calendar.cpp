@@ -7,8 +7,8 @@
 #include "app/traymenu.h"
 #include "calendar/calendartab.h"
 #include "calendar/clapptsform.h"
-#include "calendar/gridlink.h"
 #include "core/formats.h"
+#include "core/gridlink.h"
 #include "core/store.h"
 #include "messagerecorder.h"
 
