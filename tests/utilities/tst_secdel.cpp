@@ -1,5 +1,5 @@
-// The Secure File Delete window: its progress texts, Cancel, refusing links and special files,
-// errors, and its messages.
+// The Secure File Delete window: its progress texts, the status box and Cancel while a wipe
+// runs, refusing links and special files, errors, and its messages.
 #include "core/wipefile.h"
 #include "messagerecorder.h"
 #include "utilities/secdelform.h"
@@ -10,9 +10,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +49,35 @@ bool allFiller(const QByteArray& bytes)
     return true;
 }
 
+// Counts the paint events a widget gets while the window is wiping.
+class PaintCounter : public QObject
+{
+public:
+    PaintCounter(TSecDelForm* form, QWidget* watched) : m_form(form)
+    {
+        watched->installEventFilter(this);
+    }
+    int whileBusy = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && m_form->busy())
+            ++whileBusy;
+        return false;
+    }
+
+private:
+    TSecDelForm* m_form;
+};
+
+// Lets more than the window's status interval pass, so its next progress step is one that
+// takes input and shows the newest text.
+void outlastStatusInterval()
+{
+    QThread::msleep(TSecDelForm::StatusInterval + 5);
+}
+
 } // namespace
 
 class TstSecDel : public QObject
@@ -58,6 +90,8 @@ private Q_SLOTS:
     void dialogProgress_data();
     void dialogProgress();
     void dialogCancel();
+    void statusMovesWhileWiping();
+    void cancelByInputWhileWiping();
 
 private:
     QTemporaryDir m_dir;
@@ -224,6 +258,79 @@ void TstSecDel::dialogCancel()
     // Escape cancels only a running wipe; when idle it closes the window.
     QTest::keyClick(&form, Qt::Key_Escape);
     QVERIFY(!form.isVisible());
+}
+
+void TstSecDel::statusMovesWhileWiping()
+{
+    const QString file = path("moving.bin");
+    writeFile(file, QByteArray(64 * 1024, Original));
+    TSecDelForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.SpinEdit->setValue(3);
+    form.openDialog = [&](QWidget*, const QString&) { return file; };
+    const PaintCounter paints(&form, form.LblStatusDisplay);
+    QStringList boxTexts; // what the status box held at each step, changes only
+    form.onStatus = [&](const QString& text) {
+        const QString box = form.LblStatusDisplay->text();
+        if (boxTexts.isEmpty() || boxTexts.last() != box)
+            boxTexts << box;
+        if (text.endsWith(",   8 K   processed"))
+            outlastStatusInterval();
+    };
+    test::MessageRecorder boxes;
+    form.BtnChooseFile->click();
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY(!QFile::exists(file));
+
+    // The box followed the wipe through every pass, forwards only, and was painted as it went.
+    const QRegularExpression progress("^  Pass (\\d),   (\\d+) K   processed$");
+    QList<int> passes;
+    qint64 last = 0;
+    for (const QString& box : boxTexts) {
+        const auto m = progress.match(box);
+        if (!m.hasMatch())
+            continue;
+        const qint64 at = m.captured(1).toInt() * 1000 + m.captured(2).toInt();
+        QVERIFY2(at > last, qPrintable(boxTexts.join('|')));
+        last = at;
+        if (!passes.contains(m.captured(1).toInt()))
+            passes << m.captured(1).toInt();
+    }
+    QCOMPARE(passes, QList<int>({1, 2, 3}));
+    QVERIFY2(paints.whileBusy >= 3, qPrintable(QString::number(paints.whileBusy)));
+}
+
+void TstSecDel::cancelByInputWhileWiping()
+{
+    // Cancel as a timer delivers it: only a whole round of the event loop does, as it does the
+    // user's click from the window system.
+    const QString file = path("input.bin");
+    const int length = 64 * 1024;
+    writeFile(file, QByteArray(length, Original));
+    TSecDelForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.SpinEdit->setValue(3);
+    form.openDialog = [&](QWidget*, const QString&) { return file; };
+    QStringList shown;
+    form.onStatus = [&](const QString& text) {
+        shown << text;
+        if (text == "  Pass 2,   8 K   processed") {
+            QTimer::singleShot(1, form.BtnCancel, &QPushButton::click);
+            outlastStatusInterval();
+        }
+    };
+    test::MessageRecorder boxes;
+    form.BtnChooseFile->click();
+    QCOMPARE(boxes.texts(), QStringList());
+    QVERIFY2(shown.last().startsWith("  Pass 2,"), qPrintable(shown.last()));
+    QCOMPARE(form.LblStatusDisplay->text(), shown.last());
+    QVERIFY(!form.BtnCancel->isEnabled());
+    QVERIFY(form.BtnChooseFile->isEnabled());
+    const QByteArray left = readFile(file);
+    QCOMPARE(left.size(), length);
+    QVERIFY(allFiller(left));
 }
 
 QTEST_MAIN(TstSecDel)
