@@ -2,10 +2,10 @@
 //   bench_wipe gen FILE MEGABYTES   a file of that many megabytes of random bytes, on the disk
 //   bench_wipe wipe FILE PASSES     WipeFile: overwrite in place PASSES times, then delete
 //   bench_wipe dialog FILE PASSES   the same through the Secure File Delete window, with its
-//                                   progress text every 1024 bytes (offscreen platform)
+//                                   progress of every 1024 bytes (offscreen platform)
 #include "core/messages.h"
+#include "core/wipefile.h"
 #include "utilities/secdelform.h"
-#include "utilities/wipefile.h"
 
 #include <cstdio>
 #include <fcntl.h>

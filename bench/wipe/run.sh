@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Secure delete against GNU shred on the same 200 MB file, 3 passes, each forced to the disk
 # and the file removed at the end (shred -n 3 -u). Each run gets a fresh file written and
-# synced beforehand. Also times the Secure File Delete window, whose progress text changes
-# every 1024 bytes.
+# synced beforehand. Also times the Secure File Delete window, which follows the progress
+# of every 1024 bytes.
 # Usage: bench/wipe/run.sh [BUILD_DIR] [WORK_DIR] [MEGABYTES]
 set -euo pipefail
 build=${1:-build}

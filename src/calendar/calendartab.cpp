@@ -2,12 +2,12 @@
 
 #include "calendar/clapptsform.h"
 #include "calendar/cltasksform.h"
-#include "calendar/gridlink.h"
 #include "calendar/selectcontactform.h"
 #include "calendar/yearcalform.h"
 #include "core/dataset.h"
 #include "core/datasource.h"
 #include "core/formats.h"
+#include "core/gridlink.h"
 #include "core/messages.h"
 #include "core/store.h"
 

@@ -1,8 +1,8 @@
 #include "calendar/selectcontactform.h"
 
-#include "calendar/gridlink.h"
 #include "core/dataset.h"
 #include "core/formats.h"
+#include "core/gridlink.h"
 #include "core/messages.h"
 
 #include <QComboBox>

@@ -159,6 +159,20 @@ QVariant Dataset::fromStored(const FieldDef& f, const QVariant& v)
     return v;
 }
 
+QVariant Dataset::initialValue(const FieldDef& f)
+{
+    switch (f.type) {
+    case FieldType::AutoInc:
+        return {};
+    case FieldType::Integer:
+        return f.initial;
+    case FieldType::Logical:
+        return f.initial != 0;
+    default:
+        return fromStored(f, QVariant());
+    }
+}
+
 // ---- opening, order, filters -----------------------------------------------------
 
 void Dataset::open()
@@ -645,8 +659,11 @@ void Dataset::insert()
     if (isEditing() && !post())
         return;
     m_buffer.clear();
+    // Each field starts as the table's default (its SQL DEFAULT), so a record added here
+    // reads the same as one the table filled itself; a key is the caller's or the store's
+    // to give.
     for (const auto& f : m_def->fields)
-        m_buffer << (f.type == FieldType::AutoInc ? QVariant() : fromStored(f, QVariant()));
+        m_buffer << (f.name == m_def->primaryKey ? fromStored(f, QVariant()) : initialValue(f));
     if (m_master && m_master->hasCurrent()) {
         const int col = m_def->fieldIndex(m_detailField);
         if (col >= 0)

@@ -127,6 +127,9 @@ public:
     // Converts between the stored form and the value form of a field.
     static QVariant toStored(const FieldDef& f, const QVariant& v);
     static QVariant fromStored(const FieldDef& f, const QVariant& v);
+    // The value form of the field's declared default (FieldDef::initial for numbers and
+    // logicals, empty for the rest); null for an auto number.
+    static QVariant initialValue(const FieldDef& f);
 
 Q_SIGNALS:
     // The current record moved, or its values changed.

@@ -1,4 +1,4 @@
-// Date and time texts shared by the whole suite.
+// Date, time and number texts shared by the whole suite.
 #pragma once
 
 #include <QDate>
@@ -19,5 +19,10 @@ QString shortDateFormat();
 // A date as short text (empty for an invalid date). Dates are stored as dates, never as
 // this text, so a later change of locale changes how they look, not what they are.
 QString shortDate(const QDate& d);
+
+// The value with `decimals` places, rounded half away from zero on its 15-digit decimal form,
+// with the locale's decimal point; `grouped` adds the locale's thousands separator
+// ("#,###,##0.00" when decimals is 2).
+QString formatFixed(double v, int decimals, bool grouped = false);
 
 } // namespace vumo

@@ -1,7 +1,7 @@
 #include "mail/mailsendform.h"
 
-#include "calendar/gridlink.h"
 #include "core/dataset.h"
+#include "core/gridlink.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "mail/addemailform.h"

@@ -1,7 +1,7 @@
 #include "mail/mlsendselectform.h"
 
-#include "calendar/gridlink.h"
 #include "core/dataset.h"
+#include "core/gridlink.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "mail/selectpopserverform.h"
 
-#include "calendar/gridlink.h"
 #include "core/dataset.h"
+#include "core/gridlink.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

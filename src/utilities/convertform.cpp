@@ -1,6 +1,6 @@
 #include "utilities/convertform.h"
 
-#include "utilities/loannumericedit.h"
+#include "core/numericedit.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -52,10 +52,6 @@ private:
     std::int64_t m_raw = 0;
 };
 
-// The value with `decimals` places, rounded half away from zero on its 15-digit decimal form,
-// with the locale's decimal point; `grouped` adds the locale's thousands separator
-// ("#,###,##0.00" when decimals is 2).
-QString formatFixed(double v, int decimals, bool grouped = false);
 // The value as a six-byte real holds it: a 40-bit significand, rounded to nearest.
 double toReal48(double v);
 

@@ -2,8 +2,8 @@
 
 #include "core/formats.h"
 #include "core/messages.h"
-#include "utilities/loannumericedit.h"
-#include "words/vumorichedit.h"
+#include "core/numericedit.h"
+#include "core/printing.h"
 
 #include <cmath>
 #include <memory>
@@ -25,6 +25,7 @@
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextFrame>
 #include <QTextOption>
 #include <QToolButton>
@@ -154,16 +155,13 @@ TLoanCalcForm::TLoanCalcForm(QWidget* parent) : TGradientForm(parent)
     pvlDateEdit1->setDate(QDate::currentDate());
     Label5 = label(Panel1, "Label5", QStringLiteral("1st Pmt Date"), pvlDateEdit1);
 
-    richedit = new TvumoRichEdit(c);
+    richedit = new QTextEdit(c);
     richedit->setObjectName(QStringLiteral("richedit"));
     richedit->setReadOnly(true);
     richedit->setLineWrapMode(QTextEdit::NoWrap);
+    richedit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     richedit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     richedit->setFont(font());
-    richedit->Margins()->setTop(900);
-    richedit->Margins()->setBottom(900);
-    richedit->Margins()->setLeft(900);
-    richedit->Margins()->setRight(900);
 
     BtnExit = speedButton(Panel1, "BtnExit", QStringLiteral("Exit"),
                           style()->standardIcon(QStyle::SP_DialogCloseButton));
@@ -413,7 +411,8 @@ void TLoanCalcForm::BtnTablePrintClick()
     cursor.movePosition(QTextCursor::Start);
     cursor.insertText(printHeaderLines().join(QLatin1Char('\n')) + QLatin1Char('\n'));
 
-    printWithMargins(doc.get(), &printer, richedit->Margins());
+    printWithMargins(doc.get(), &printer,
+                     QMarginsF(PrintMargin, PrintMargin, PrintMargin, PrintMargin));
 }
 
 void TLoanCalcForm::BtnExitClick()

@@ -14,13 +14,13 @@ class QFrame;
 class QHeaderView;
 class QLabel;
 class QPrinter;
+class QTextEdit;
 class QToolButton;
 
 namespace vumo
 {
 
 class NumericEdit;
-class TvumoRichEdit;
 
 class TLoanCalcForm : public TGradientForm
 {
@@ -28,6 +28,8 @@ class TLoanCalcForm : public TGradientForm
 public:
     static QColor computedPrincipalColor() { return {254, 254, 218}; } // $00DAFEFE
     static QColor computedPaymentColor() { return {255, 255, 225}; }   // clInfoBk
+    // The printed table's margin on every side, in inches.
+    static constexpr double PrintMargin = 0.9;
 
     explicit TLoanCalcForm(QWidget* parent = nullptr);
     ~TLoanCalcForm() override;
@@ -45,7 +47,7 @@ public:
     QDateEdit* pvlDateEdit1;
     NumericEdit* IntRateEd;
     NumericEdit* NoPeriodsEd;
-    TvumoRichEdit* richedit;
+    QTextEdit* richedit;
     QToolButton* BtnExit;
 
     // Asks where to print; false when the user cancelled. Tests replace it.

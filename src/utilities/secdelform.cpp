@@ -1,7 +1,7 @@
 #include "utilities/secdelform.h"
 
 #include "core/messages.h"
-#include "utilities/wipefile.h"
+#include "core/wipefile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -133,9 +133,10 @@ void TSecDelForm::BtnChooseFileClick()
     setStatus(QStringLiteral("  Deleting ..."));
     QApplication::processEvents();
 
-    // Pending input runs after every kilobyte, so Cancel takes effect at once. The status box
-    // takes the newest text at most every 15 ms: painting each of the 200,000 texts of a
-    // 200 MB pass cost far more than the wipe, and no screen shows them that fast.
+    // Every kilobyte the wipe takes what was posted meanwhile (a queued Cancel), which costs
+    // next to nothing. A whole round of the event loop (input from the window system, timers,
+    // painting) asks the system for new input each time, which costs more than writing the
+    // kilobyte; it runs, with the status box taking the newest text, once per interval.
     QElapsedTimer shown;
     shown.start();
     const WipeOutcome o = wipeFile(path, SpinEdit->value(), [&](int pass, std::int64_t k) {
@@ -144,11 +145,13 @@ void TSecDelForm::BtnChooseFileClick()
         };
         if (onStatus)
             onStatus(text());
-        if (shown.elapsed() >= 15) {
+        if (shown.elapsed() >= StatusInterval) {
             LblStatusDisplay->setText(text());
+            QApplication::processEvents();
             shown.restart();
+        } else {
+            QCoreApplication::sendPostedEvents();
         }
-        QApplication::processEvents();
         if (m_cancel)
             LblStatusDisplay->setText(text());
         return !m_cancel;

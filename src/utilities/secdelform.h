@@ -17,6 +17,10 @@ class TSecDelForm : public TGradientForm
 {
     Q_OBJECT
 public:
+    // While a file is overwritten the status box shows the newest progress, and input from
+    // the window system is taken, this often (milliseconds). Posted events run every kilobyte.
+    static constexpr int StatusInterval = 15;
+
     explicit TSecDelForm(QWidget* parent = nullptr);
 
     QLabel* Label1;

@@ -1,21 +1,17 @@
 #include "words/vumorichedit.h"
 
+#include "core/printing.h"
 #include "words/rtf.h"
 #include "words/textcodec.h"
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QPrinter>
 #include <QSaveFile>
-#include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
-
-#include <memory>
 
 namespace vumo
 {
@@ -65,30 +61,14 @@ void TMargin::setUnits(TMeasurementUnits u)
     m_units = u;
 }
 
-void printWithMargins(const QTextDocument* doc, QPrinter* printer, const TMargin* m)
+QMarginsF TMargin::inches() const
 {
-    const QMarginsF least = printer->pageLayout().minimumMargins();
-    const QPageLayout::Unit unit = printer->pageLayout().units();
-    const double perInch = unit == QPageLayout::Millimeter ? 25.4
-                           : unit == QPageLayout::Inch     ? 1.0
-                           : unit == QPageLayout::Pica     ? 6.0
-                           : unit == QPageLayout::Didot    ? 67.54
-                           : unit == QPageLayout::Cicero   ? 5.63
-                                                           : 72.0;
-    auto inch = [perInch](int twips) { return twips / 1440.0 * perInch; };
-    printer->setPageMargins(
-        QMarginsF(least.left() + inch(m->leftTwips()), least.top() + inch(m->topTwips()),
-                  least.right() + inch(m->rightTwips()), least.bottom() + inch(m->bottomTwips())),
-        unit);
-    // A copy laid out on a page of the printable size, with no margin of its own: without
-    // a page size QTextDocument::print adds a 2 cm margin of its own to ours.
-    std::unique_ptr<QTextDocument> copy(doc->clone());
-    const QRectF page = printer->pageLayout().paintRect(QPageLayout::Point);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
-    copy->setPageSize(page.size() * dpi / 72.0);
-    copy->setDocumentMargin(0);
-    copy->print(printer);
+    return QMarginsF(m_twips[2], m_twips[0], m_twips[3], m_twips[1]) / 1440.0;
+}
+
+void printWithMargins(const QTextDocument* doc, QPrinter* printer, const TMargin* margins)
+{
+    printWithMargins(doc, printer, margins->inches());
 }
 
 TvumoRichEdit::TvumoRichEdit(QWidget* parent) : QTextEdit(parent), m_margins(new TMargin(this))

@@ -2,6 +2,7 @@
 // file forms of a document (RTF, or plain text).
 #pragma once
 
+#include <QMarginsF>
 #include <QObject>
 #include <QTextEdit>
 
@@ -37,6 +38,8 @@ public:
     int bottomTwips() const { return m_twips[1]; }
     int leftTwips() const { return m_twips[2]; }
     int rightTwips() const { return m_twips[3]; }
+    // The margins in inches (left, top, right, bottom), as printing takes them.
+    QMarginsF inches() const;
 
 private:
     void recompute();
@@ -45,7 +48,7 @@ private:
     int m_twips[4] = {1440, 1440, 1440, 1440};
 };
 
-// Prints the document with every edge the margins inside the printable area.
+// Prints the document with every edge the editor's margins inside the printable area.
 void printWithMargins(const QTextDocument* doc, QPrinter* printer, const TMargin* margins);
 
 class TvumoRichEdit : public QTextEdit

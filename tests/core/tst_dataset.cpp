@@ -1,5 +1,6 @@
 #include "core/dataset.h"
 #include "core/datasource.h"
+#include "core/schema.h"
 #include "core/store.h"
 #include "storefixture.h"
 
@@ -26,6 +27,23 @@ QStringList column(Dataset& t, const QString& field)
     for (int r = 0; r < t.rowCount(); ++r)
         out << t.valueAt(r, field).toString();
     return out;
+}
+
+// A value the store takes for a field the caller has to give.
+QVariant sampleValue(const FieldDef& f)
+{
+    switch (f.type) {
+    case FieldType::Date:
+        return QDate(2024, 5, 6);
+    case FieldType::Time:
+        return QTime(9, 30);
+    case FieldType::Integer:
+        return 7;
+    case FieldType::Logical:
+        return true;
+    default:
+        return QStringLiteral("x");
+    }
 }
 
 int countRows(test::StoreFixture& fx, const QString& table)
@@ -58,6 +76,8 @@ private Q_SLOTS:
     void eventFilterHook();
     void queryWithUnsetParameterFindsNothing();
     void valuesConvertToTheirTypes();
+    void newRecordHoldsColumnDefaults_data();
+    void newRecordHoldsColumnDefaults();
 };
 
 void TestDataset::indexSwitchingOrders_data()
@@ -395,6 +415,58 @@ void TestDataset::valuesConvertToTheirTypes()
     QVERIFY(a.post());
     QCOMPARE(a.field("DialUp").toBool(), true);
     QCOMPARE(a.field("ReturnAddress").toBool(), false);
+}
+
+void TestDataset::newRecordHoldsColumnDefaults_data()
+{
+    QTest::addColumn<QString>("table");
+    for (const TableDef& t : Schema::tables())
+        QTest::newRow(qPrintable(t.name)) << t.name;
+}
+
+void TestDataset::newRecordHoldsColumnDefaults()
+{
+    QFETCH(QString, table);
+    const TableDef& def = Schema::table(table);
+    test::StoreFixture fx;
+    Dataset t(fx.db(), table);
+    t.open();
+    t.append();
+    QStringList given;
+    for (const FieldDef& f : def.fields) {
+        if (f.type != FieldType::AutoInc && (f.required || f.name == def.primaryKey)) {
+            given << f.name;
+            t.setField(f.name, sampleValue(f));
+        }
+    }
+    QVERIFY2(t.post(), qPrintable(t.lastError()));
+
+    // Every other column holds what the table itself gives a row that leaves it out.
+    const QString quotedTable = '"' + table + '"';
+    QSqlQuery info(fx.db());
+    QVERIFY(info.exec("PRAGMA table_info(" + quotedTable + ")"));
+    int columns = 0;
+    while (info.next()) {
+        ++columns;
+        const QString name = info.value("name").toString();
+        const QVariant declared = info.value("dflt_value");
+        if (given.contains(name))
+            continue;
+        if (declared.isNull()) {
+            // Only a key the store numbers has no default.
+            QVERIFY2(info.value("pk").toInt() > 0, qPrintable(name));
+            continue;
+        }
+        QSqlQuery q(fx.db());
+        QVERIFY(q.exec(QString("SELECT \"%1\" IS (%2), \"%1\", (%2) FROM %3 WHERE rowid = %4")
+                           .arg(name, declared.toString(), quotedTable)
+                           .arg(t.currentRowId())));
+        QVERIFY(q.next());
+        QVERIFY2(q.value(0).toBool(),
+                 qPrintable(QString("%1: stored %2, default %3")
+                                .arg(name, q.value(1).toString(), q.value(2).toString())));
+    }
+    QCOMPARE(columns, int(def.fields.size()));
 }
 
 QTEST_MAIN(TestDataset)

@@ -1,9 +1,9 @@
 // Unit conversion: the factor tables checked against themselves (reverse pairs and chains of
 // three units agree, so a mistyped factor shows), the general number format, and the window's
 // lists, measure changes and results.
+#include "core/numericedit.h"
 #include "utilities/converter.h"
 #include "utilities/convertform.h"
-#include "utilities/loannumericedit.h"
 
 #include <cmath>
 #include <QAccessible>

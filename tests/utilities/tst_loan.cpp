@@ -6,16 +6,15 @@
 #include "app/startup.h"
 #include "app/traymenu.h"
 #include "core/formats.h"
+#include "core/numericedit.h"
 #include "core/store.h"
 #include "messagerecorder.h"
 #include "pages.h"
 #include "utilities/convertform.h"
 #include "utilities/loancalc.h"
 #include "utilities/loancalcform.h"
-#include "utilities/loannumericedit.h"
 #include "utilities/secdelform.h"
 #include "utilities/utilitiespage.h"
-#include "words/vumorichedit.h"
 #include "words/wordspage.h"
 
 #include <cmath>
@@ -32,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -72,8 +72,6 @@ private Q_SLOTS:
     void initTestCase();
     void currencyRoundsHalvesToEven_data();
     void currencyRoundsHalvesToEven();
-    void amountsFormat_data();
-    void amountsFormat();
     void calculates_data();
     void calculates();
     void paymentDates_data();
@@ -118,36 +116,6 @@ void TstLoan::currencyRoundsHalvesToEven()
     QFETCH(qint64, expected);
     const Currency c = raw == 0 ? Currency::fromDouble(factor) : Currency::fromRaw(raw) * factor;
     QCOMPARE(qint64(c.raw()), expected);
-}
-
-void TstLoan::amountsFormat_data()
-{
-    QTest::addColumn<double>("value");
-    QTest::addColumn<int>("decimals");
-    QTest::addColumn<bool>("grouped");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("payment") << 304.2194 << 2 << false << "304.22";
-    QTest::newRow("grouped") << 1234567.891 << 2 << true << "1,234,567.89";
-    QTest::newRow("under a thousand") << 999.5 << 2 << true << "999.50";
-    QTest::newRow("exact half up") << 0.125 << 2 << false << "0.13";
-    // 2.675 is stored a hair below; its 15 digits read 2.675, which rounds up.
-    QTest::newRow("decimal half") << 2.675 << 2 << false << "2.68";
-    QTest::newRow("carry into thousands") << 999.995 << 2 << true << "1,000.00";
-    QTest::newRow("tiny negative") << -0.001 << 2 << false << "0.00";
-    QTest::newRow("negative") << -1234.5 << 2 << true << "-1,234.50";
-    QTest::newRow("rate") << 6.0 << 3 << false << "6.000";
-    QTest::newRow("whole") << 35.0 << 0 << false << "35";
-    QTest::newRow("zero") << 0.0 << 2 << false << "0.00";
-    QTest::newRow("small") << 0.004 << 2 << false << "0.00";
-}
-
-void TstLoan::amountsFormat()
-{
-    QFETCH(double, value);
-    QFETCH(int, decimals);
-    QFETCH(bool, grouped);
-    QFETCH(QString, text);
-    QCOMPARE(formatFixed(value, decimals, grouped), text);
 }
 
 void TstLoan::calculates_data()

@@ -1,4 +1,4 @@
-#include "utilities/wipefile.h"
+#include "core/wipefile.h"
 
 #include <algorithm>
 #include <cerrno>

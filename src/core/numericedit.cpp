@@ -1,6 +1,6 @@
-#include "utilities/loannumericedit.h"
+#include "core/numericedit.h"
 
-#include "utilities/loancalc.h"
+#include "core/formats.h"
 
 #include <QFocusEvent>
 #include <QLocale>

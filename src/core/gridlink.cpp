@@ -1,4 +1,4 @@
-#include "calendar/gridlink.h"
+#include "core/gridlink.h"
 
 #include "core/celltext.h"
 #include "core/dataset.h"

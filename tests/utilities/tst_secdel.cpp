@@ -1,19 +1,21 @@
-// Secure deletion: the filler and where it goes (in place, the whole length, every pass), the
-// progress texts, Cancel, refusing links and special files, errors, and the dialog's messages.
+// The Secure File Delete window: its progress texts, the status box and Cancel while a wipe
+// runs, refusing links and special files, errors, and its messages.
+#include "core/wipefile.h"
 #include "messagerecorder.h"
 #include "utilities/secdelform.h"
-#include "utilities/wipefile.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,129 +49,56 @@ bool allFiller(const QByteArray& bytes)
     return true;
 }
 
-QByteArray readFd(int fd, qint64 size)
+// Counts the paint events a widget gets while the window is wiping.
+class PaintCounter : public QObject
 {
-    QByteArray out(size, '\0');
-    const ssize_t n = ::pread(fd, out.data(), size_t(size), 0);
-    out.resize(n < 0 ? 0 : n);
-    return out;
+public:
+    PaintCounter(TSecDelForm* form, QWidget* watched) : m_form(form)
+    {
+        watched->installEventFilter(this);
+    }
+    int whileBusy = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && m_form->busy())
+            ++whileBusy;
+        return false;
+    }
+
+private:
+    TSecDelForm* m_form;
+};
+
+// Lets more than the window's status interval pass, so its next progress step is one that
+// takes input and shows the newest text.
+void outlastStatusInterval()
+{
+    QThread::msleep(TSecDelForm::StatusInterval + 5);
 }
 
 } // namespace
 
-class TstWipeFile : public QObject
+class TstSecDel : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void fillerIsEvenlySpread();
-    void overwritesInPlace();
-    void wipeFileDeletes_data();
-    void wipeFileDeletes();
     void refusesOtherNames_data();
     void refusesOtherNames();
     void missingFile();
     void dialogProgress_data();
     void dialogProgress();
     void dialogCancel();
+    void statusMovesWhileWiping();
+    void cancelByInputWhileWiping();
 
 private:
     QTemporaryDir m_dir;
     QString path(const QString& name) const { return m_dir.path() + '/' + name; }
 };
 
-void TstWipeFile::fillerIsEvenlySpread()
-{
-    // Every value from 10 to 129 comes up about equally often, and nothing else does.
-    QByteArray bytes(1200000, '\0');
-    WipeFiller::fromClock().fill(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
-    QList<int> counts(256, 0);
-    for (char c : bytes)
-        ++counts[quint8(c)];
-    for (int v = 0; v < 256; ++v) {
-        if (v < 10 || v > 129)
-            QCOMPARE(counts[v], 0);
-        else // expected 10000 each; 20 standard deviations is 2000
-            QVERIFY2(counts[v] > 8000 && counts[v] < 12000,
-                     qPrintable(QString("%1: %2").arg(v).arg(counts[v])));
-    }
-    // Two wipes seeded at different times write different filler.
-    QByteArray again(64, '\0');
-    QByteArray other(64, '\0');
-    WipeFiller(1).fill(reinterpret_cast<unsigned char*>(again.data()), 64);
-    WipeFiller(2).fill(reinterpret_cast<unsigned char*>(other.data()), 64);
-    QVERIFY(again != other);
-}
-
-void TstWipeFile::overwritesInPlace()
-{
-    // 2.5 MB: more than the write buffer, so a pass takes several writes.
-    const QString file = path("inplace.bin");
-    const qint64 length = 2500 * 1024 + 300;
-    writeFile(file, QByteArray(length, Original));
-    struct stat before = {};
-    QCOMPARE(::stat(QFile::encodeName(file).constData(), &before), 0);
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
-    QVERIFY(fd >= 0);
-
-    QList<QPair<int, qint64>> calls;
-    bool seen = false;
-    const WipeOutcome o = wipeFile(file, 3, [&](int pass, std::int64_t k) {
-        calls << qMakePair(pass, qint64(k));
-        struct stat now = {};
-        ::stat(QFile::encodeName(file).constData(), &now);
-        // Never truncated, never another file: the same inode at its full length throughout.
-        if (now.st_ino != before.st_ino || now.st_size != length)
-            return false;
-        if (pass == 2 && k == 1) {
-            // Pass 1 has overwritten every byte with filler.
-            seen = allFiller(readFd(fd, length));
-        }
-        return true;
-    });
-    QCOMPARE(int(o.result), int(WipeResult::Deleted));
-    QVERIFY(seen);
-    QCOMPARE(calls.size(), 3 * 2500);
-    QCOMPARE(calls.first(), qMakePair(1, qint64(1)));
-    QCOMPARE(calls[2499], qMakePair(1, qint64(2500)));
-    QCOMPARE(calls.last(), qMakePair(3, qint64(2500)));
-    QVERIFY(!QFile::exists(file));
-    // What the last pass left on the disk, read through a descriptor held open across the
-    // deletion: filler over the whole length.
-    struct stat after = {};
-    QCOMPARE(::fstat(fd, &after), 0);
-    QCOMPARE(qint64(after.st_size), length);
-    QVERIFY(allFiller(readFd(fd, length)));
-    ::close(fd);
-}
-
-void TstWipeFile::wipeFileDeletes_data()
-{
-    QTest::addColumn<int>("size");
-    QTest::addColumn<int>("passes");
-    QTest::newRow("seven passes") << 5000 << 7;
-    QTest::newRow("no passes") << 5000 << 0;
-    QTest::newRow("empty file") << 0 << 3;
-}
-
-void TstWipeFile::wipeFileDeletes()
-{
-    QFETCH(int, size);
-    QFETCH(int, passes);
-    const QString file = path("seven.tmp");
-    writeFile(file, QByteArray(size, Original));
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
-    QString error;
-    QVERIFY(WipeFile(file, passes, &error));
-    QCOMPARE(error, QString());
-    QVERIFY(!QFile::exists(file));
-    const QByteArray left = readFd(fd, size);
-    ::close(fd);
-    QCOMPARE(left.size(), size);
-    // With no pass the file is only deleted.
-    QCOMPARE(allFiller(left), passes > 0 || size == 0);
-}
-
-void TstWipeFile::refusesOtherNames_data()
+void TstSecDel::refusesOtherNames_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("says");
@@ -183,7 +112,7 @@ void TstWipeFile::refusesOtherNames_data()
                             << "is not a regular file";
 }
 
-void TstWipeFile::refusesOtherNames()
+void TstSecDel::refusesOtherNames()
 {
     QFETCH(QString, kind);
     QFETCH(QString, says);
@@ -219,7 +148,7 @@ void TstWipeFile::refusesOtherNames()
     QVERIFY(!form.BtnCancel->isEnabled());
 }
 
-void TstWipeFile::missingFile()
+void TstSecDel::missingFile()
 {
     const QString file = path("never-there.txt");
     const WipeOutcome o = wipeFile(file, 2);
@@ -237,7 +166,7 @@ void TstWipeFile::missingFile()
     QCOMPARE(form.LblStatusDisplay->text(), QString());
 }
 
-void TstWipeFile::dialogProgress_data()
+void TstSecDel::dialogProgress_data()
 {
     QTest::addColumn<int>("size");
     QTest::addColumn<int>("passes");
@@ -253,7 +182,7 @@ void TstWipeFile::dialogProgress_data()
     QTest::newRow("1023 bytes, 50 passes") << 1023 << 50 << QStringList{deleting};
 }
 
-void TstWipeFile::dialogProgress()
+void TstSecDel::dialogProgress()
 {
     QFETCH(int, size);
     QFETCH(int, passes);
@@ -295,7 +224,7 @@ void TstWipeFile::dialogProgress()
     QVERIFY(form.isVisible());
 }
 
-void TstWipeFile::dialogCancel()
+void TstSecDel::dialogCancel()
 {
     const QString file = path("cancelled.bin");
     const int length = 200 * 1024 + 17;
@@ -331,5 +260,78 @@ void TstWipeFile::dialogCancel()
     QVERIFY(!form.isVisible());
 }
 
-QTEST_MAIN(TstWipeFile)
-#include "tst_wipefile.moc"
+void TstSecDel::statusMovesWhileWiping()
+{
+    const QString file = path("moving.bin");
+    writeFile(file, QByteArray(64 * 1024, Original));
+    TSecDelForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.SpinEdit->setValue(3);
+    form.openDialog = [&](QWidget*, const QString&) { return file; };
+    const PaintCounter paints(&form, form.LblStatusDisplay);
+    QStringList boxTexts; // what the status box held at each step, changes only
+    form.onStatus = [&](const QString& text) {
+        const QString box = form.LblStatusDisplay->text();
+        if (boxTexts.isEmpty() || boxTexts.last() != box)
+            boxTexts << box;
+        if (text.endsWith(",   8 K   processed"))
+            outlastStatusInterval();
+    };
+    test::MessageRecorder boxes;
+    form.BtnChooseFile->click();
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY(!QFile::exists(file));
+
+    // The box followed the wipe through every pass, forwards only, and was painted as it went.
+    const QRegularExpression progress("^  Pass (\\d),   (\\d+) K   processed$");
+    QList<int> passes;
+    qint64 last = 0;
+    for (const QString& box : boxTexts) {
+        const auto m = progress.match(box);
+        if (!m.hasMatch())
+            continue;
+        const qint64 at = m.captured(1).toInt() * 1000 + m.captured(2).toInt();
+        QVERIFY2(at > last, qPrintable(boxTexts.join('|')));
+        last = at;
+        if (!passes.contains(m.captured(1).toInt()))
+            passes << m.captured(1).toInt();
+    }
+    QCOMPARE(passes, QList<int>({1, 2, 3}));
+    QVERIFY2(paints.whileBusy >= 3, qPrintable(QString::number(paints.whileBusy)));
+}
+
+void TstSecDel::cancelByInputWhileWiping()
+{
+    // Cancel as a timer delivers it: only a whole round of the event loop does, as it does the
+    // user's click from the window system.
+    const QString file = path("input.bin");
+    const int length = 64 * 1024;
+    writeFile(file, QByteArray(length, Original));
+    TSecDelForm form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.SpinEdit->setValue(3);
+    form.openDialog = [&](QWidget*, const QString&) { return file; };
+    QStringList shown;
+    form.onStatus = [&](const QString& text) {
+        shown << text;
+        if (text == "  Pass 2,   8 K   processed") {
+            QTimer::singleShot(1, form.BtnCancel, &QPushButton::click);
+            outlastStatusInterval();
+        }
+    };
+    test::MessageRecorder boxes;
+    form.BtnChooseFile->click();
+    QCOMPARE(boxes.texts(), QStringList());
+    QVERIFY2(shown.last().startsWith("  Pass 2,"), qPrintable(shown.last()));
+    QCOMPARE(form.LblStatusDisplay->text(), shown.last());
+    QVERIFY(!form.BtnCancel->isEnabled());
+    QVERIFY(form.BtnChooseFile->isEnabled());
+    const QByteArray left = readFile(file);
+    QCOMPARE(left.size(), length);
+    QVERIFY(allFiller(left));
+}
+
+QTEST_MAIN(TstSecDel)
+#include "tst_secdel.moc"
