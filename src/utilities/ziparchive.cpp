@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <QDir>
 #include <QDirIterator>
@@ -31,6 +32,56 @@ QByteArray encodedPath(const QString& path)
     return QFile::encodeName(path);
 }
 
+// libzip is loaded the first time an archive is opened, not at start: it brings OpenSSL's
+// libcrypto along, whose loading is a real share of the program's start-up.
+struct Libzip {
+    bool loaded = false;
+    QString error;
+#define VUMO_ZIP_FUNCTIONS(X)                                                                      \
+    X(close)                                                                                       \
+    X(delete) X(discard) X(error_clear) X(error_code_zip) X(error_fini) X(error_init) X(error_set) \
+        X(error_strerror) X(error_to_data) X(fclose) X(file_add) X(file_get_comment)               \
+            X(file_get_error) X(file_get_external_attributes) X(file_set_comment)                  \
+                X(file_set_encryption) X(file_set_external_attributes) X(file_set_mtime)           \
+                    X(file_strerror) X(fopen_index_encrypted) X(fread) X(get_archive_comment)      \
+                        X(get_error) X(get_num_entries) X(open_from_source)                        \
+                            X(register_cancel_callback_with_state) X(set_archive_comment)          \
+                                X(set_file_compression) X(source_file_create) X(source_free)       \
+                                    X(source_function) X(source_keep)                              \
+                                        X(source_make_command_bitmap) X(source_tell_write)         \
+                                            X(stat_index) X(stat_init) X(strerror) X(unchange_all)
+#define VUMO_ZIP_POINTER(name) decltype(&::zip_##name) zip_##name = nullptr;
+    VUMO_ZIP_FUNCTIONS(VUMO_ZIP_POINTER)
+#undef VUMO_ZIP_POINTER
+};
+
+const Libzip& lz()
+{
+    static const Libzip lib = [] {
+        Libzip l;
+        void* handle = dlopen(VUMO_LIBZIP_SONAME, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            l.error = QStringLiteral("The zip library cannot be loaded: %1")
+                          .arg(QString::fromLocal8Bit(dlerror()));
+            return l;
+        }
+        QStringList missing;
+#define VUMO_ZIP_RESOLVE(name)                                                                     \
+    l.zip_##name = reinterpret_cast<decltype(l.zip_##name)>(dlsym(handle, "zip_" #name));          \
+    if (!l.zip_##name)                                                                             \
+        missing << QStringLiteral("zip_" #name);
+        VUMO_ZIP_FUNCTIONS(VUMO_ZIP_RESOLVE)
+#undef VUMO_ZIP_RESOLVE
+        l.loaded = missing.isEmpty();
+        if (!l.loaded)
+            l.error =
+                QStringLiteral("The zip library %1 lacks %2")
+                    .arg(QLatin1String(VUMO_LIBZIP_SONAME), missing.join(QLatin1String(", ")));
+        return l;
+    }();
+    return lib;
+}
+
 QString systemError(int err)
 {
     return QString::fromLocal8Bit(std::strerror(err));
@@ -38,7 +89,7 @@ QString systemError(int err)
 
 QString zipError(zip_error_t* e)
 {
-    return QString::fromUtf8(zip_error_strerror(e));
+    return QString::fromUtf8(lz().zip_error_strerror(e));
 }
 
 // The process's file-creation mask, read without changing it (umask() would race with
@@ -333,9 +384,9 @@ void ZipArchive::setFreeSpaceProbe(std::function<std::optional<quint64>(const QS
 void ZipArchive::close()
 {
     if (m_za)
-        zip_discard(m_za);
+        lz().zip_discard(m_za);
     if (m_src)
-        zip_source_free(m_src);
+        lz().zip_source_free(m_src);
     m_za = nullptr;
     m_src = nullptr;
     m_entries.clear();
@@ -346,22 +397,27 @@ bool ZipArchive::openRaw(const QString& path, int flags, int* code)
 {
     close();
     m_path = path;
-    zip_error_t err;
-    zip_error_init(&err);
-    // The archive is opened on a file source we keep a reference to, so a job can ask how
-    // much it has written so far.
-    zip_source_t* src = zip_source_file_create(encodedPath(path).constData(), 0, -1, &err);
-    zip_t* za = src ? zip_open_from_source(src, flags, &err) : nullptr;
-    if (!za) {
-        if (src)
-            zip_source_free(src);
-        *code = zip_error_code_zip(&err);
-        m_error = zipError(&err);
-        zip_error_fini(&err);
+    if (!lz().loaded) {
+        m_error = lz().error;
+        *code = ZIP_ER_INTERNAL;
         return false;
     }
-    zip_error_fini(&err);
-    zip_source_keep(src);
+    zip_error_t err;
+    lz().zip_error_init(&err);
+    // The archive is opened on a file source we keep a reference to, so a job can ask how
+    // much it has written so far.
+    zip_source_t* src = lz().zip_source_file_create(encodedPath(path).constData(), 0, -1, &err);
+    zip_t* za = src ? lz().zip_open_from_source(src, flags, &err) : nullptr;
+    if (!za) {
+        if (src)
+            lz().zip_source_free(src);
+        *code = lz().zip_error_code_zip(&err);
+        m_error = zipError(&err);
+        lz().zip_error_fini(&err);
+        return false;
+    }
+    lz().zip_error_fini(&err);
+    lz().zip_source_keep(src);
     m_za = za;
     m_src = src;
     m_error.clear();
@@ -401,12 +457,12 @@ void ZipArchive::readDirectory()
         return QString::fromUtf8(c, len).replace(QLatin1String("\r\n"), QLatin1String("\n"));
     };
     int clen = 0;
-    if (const char* c = zip_get_archive_comment(m_za, &clen, 0))
+    if (const char* c = lz().zip_get_archive_comment(m_za, &clen, 0))
         m_comment = text(c, clen);
-    const zip_int64_t n = zip_get_num_entries(m_za, 0);
+    const zip_int64_t n = lz().zip_get_num_entries(m_za, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
-        if (zip_stat_index(m_za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
+        if (lz().zip_stat_index(m_za, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
             continue;
         ZipEntry e;
         e.index = zip_uint64_t(i);
@@ -423,11 +479,11 @@ void ZipArchive::readDirectory()
         e.method = (st.valid & ZIP_STAT_COMP_METHOD) ? st.comp_method : 0;
         e.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != 0;
         zip_uint32_t len = 0;
-        if (const char* c = zip_file_get_comment(m_za, e.index, &len, 0))
+        if (const char* c = lz().zip_file_get_comment(m_za, e.index, &len, 0))
             e.comment = text(c, qsizetype(len));
         zip_uint8_t opsys = 0;
         zip_uint32_t attr = 0;
-        if (zip_file_get_external_attributes(m_za, e.index, 0, &opsys, &attr) == 0) {
+        if (lz().zip_file_get_external_attributes(m_za, e.index, 0, &opsys, &attr) == 0) {
             e.madeBy = opsys;
             e.externalAttributes = attr;
         }
@@ -468,13 +524,13 @@ bool ZipArchive::commit()
         return false;
     const QString path = m_path;
     bool ok = true;
-    if (zip_close(m_za) != 0) {
-        m_error = QString::fromUtf8(zip_strerror(m_za));
-        zip_discard(m_za);
+    if (lz().zip_close(m_za) != 0) {
+        m_error = QString::fromUtf8(lz().zip_strerror(m_za));
+        lz().zip_discard(m_za);
         ok = false;
     }
     m_za = nullptr;
-    zip_source_free(m_src);
+    lz().zip_source_free(m_src);
     m_src = nullptr;
     const QString error = m_error;
     int code = 0;
@@ -503,8 +559,8 @@ bool ZipArchive::setArchiveComment(const QString& comment)
         open(path, true);
         return ok;
     }
-    if (zip_set_archive_comment(m_za, bytes.constData(), zip_uint16_t(bytes.size())) != 0) {
-        m_error = QString::fromUtf8(zip_strerror(m_za));
+    if (lz().zip_set_archive_comment(m_za, bytes.constData(), zip_uint16_t(bytes.size())) != 0) {
+        m_error = QString::fromUtf8(lz().zip_strerror(m_za));
         return false;
     }
     return commit();
@@ -519,9 +575,10 @@ bool ZipArchive::setEntryComment(quint64 index, const QString& comment)
         m_error = QStringLiteral("The comment is longer than a zip file can hold.");
         return false;
     }
-    if (zip_file_set_comment(m_za, index, bytes.constData(), zip_uint16_t(bytes.size()), 0) != 0) {
-        m_error = QString::fromUtf8(zip_strerror(m_za));
-        zip_unchange_all(m_za);
+    if (lz().zip_file_set_comment(m_za, index, bytes.constData(), zip_uint16_t(bytes.size()), 0) !=
+        0) {
+        m_error = QString::fromUtf8(lz().zip_strerror(m_za));
+        lz().zip_unchange_all(m_za);
         return false;
     }
     return commit();
@@ -537,7 +594,7 @@ int ZipArchive::deleteEntries(const QList<quint64>& indexes)
     for (const ZipEntry& e : std::as_const(m_entries)) {
         if (!wanted.contains(e.index))
             continue;
-        if (zip_delete(m_za, e.index) == 0) {
+        if (lz().zip_delete(m_za, e.index) == 0) {
             log(QStringLiteral("Removing: ") + e.fullName);
             ++deleted;
         }
@@ -585,11 +642,11 @@ struct ZipArchive::SourceContext {
         case ZIP_SOURCE_OPEN: {
             ctx->fd = ::open(encodedPath(ctx->file.diskPath).constData(), O_RDONLY | O_CLOEXEC);
             if (ctx->fd < 0) {
-                zip_error_set(&ctx->error, ZIP_ER_OPEN, errno);
+                lz().zip_error_set(&ctx->error, ZIP_ER_OPEN, errno);
                 return -1;
             }
             ctx->done = 0;
-            ctx->startOffset = z->m_src ? zip_source_tell_write(z->m_src) : -1;
+            ctx->startOffset = z->m_src ? lz().zip_source_tell_write(z->m_src) : -1;
             z->log(QStringLiteral("Zipping ") + ctx->file.diskPath);
             if (z->m_cb.currentFile)
                 z->m_cb.currentFile(QFileInfo(ctx->file.diskPath).fileName());
@@ -599,7 +656,7 @@ struct ZipArchive::SourceContext {
         }
         case ZIP_SOURCE_READ: {
             if (z->m_cancel) {
-                zip_error_set(&ctx->error, ZIP_ER_CANCELLED, 0);
+                lz().zip_error_set(&ctx->error, ZIP_ER_CANCELLED, 0);
                 return -1;
             }
             // A file that grew since it was listed is cut at its listed size, so the
@@ -612,7 +669,7 @@ struct ZipArchive::SourceContext {
                 n = ::read(ctx->fd, data, want);
             while (n < 0 && errno == EINTR);
             if (n < 0) {
-                zip_error_set(&ctx->error, ZIP_ER_READ, errno);
+                lz().zip_error_set(&ctx->error, ZIP_ER_READ, errno);
                 return -1;
             }
             ctx->done += quint64(n);
@@ -625,7 +682,7 @@ struct ZipArchive::SourceContext {
             ctx->fd = -1;
             if (z->m_cancel)
                 return 0;
-            const zip_int64_t end = z->m_src ? zip_source_tell_write(z->m_src) : -1;
+            const zip_int64_t end = z->m_src ? lz().zip_source_tell_write(z->m_src) : -1;
             const quint64 zipped = (ctx->startOffset >= 0 && end >= ctx->startOffset)
                                        ? quint64(end - ctx->startOffset)
                                        : 0;
@@ -643,26 +700,26 @@ struct ZipArchive::SourceContext {
             if (len < sizeof(zip_stat_t))
                 return -1;
             auto* st = static_cast<zip_stat_t*>(data);
-            zip_stat_init(st);
+            lz().zip_stat_init(st);
             st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
             st->size = ctx->file.size;
             st->mtime = time_t(ctx->file.modified.toSecsSinceEpoch());
             return sizeof(zip_stat_t);
         }
         case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&ctx->error, data, len);
+            return lz().zip_error_to_data(&ctx->error, data, len);
         case ZIP_SOURCE_FREE:
             if (ctx->fd >= 0)
                 ::close(ctx->fd);
-            zip_error_fini(&ctx->error);
+            lz().zip_error_fini(&ctx->error);
             delete ctx;
             return 0;
         case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
-                                                  ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            return lz().zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                       ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                       ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
         default:
-            zip_error_set(&ctx->error, ZIP_ER_OPNOTSUPP, 0);
+            lz().zip_error_set(&ctx->error, ZIP_ER_OPNOTSUPP, 0);
             return -1;
         }
     }
@@ -785,40 +842,40 @@ int ZipArchive::addTo(const ZipAddOptions& options)
         auto* ctx = new SourceContext;
         ctx->self = this;
         ctx->file = c;
-        zip_error_init(&ctx->error);
-        zip_source_t* src = zip_source_function(m_za, &SourceContext::callback, ctx);
+        lz().zip_error_init(&ctx->error);
+        zip_source_t* src = lz().zip_source_function(m_za, &SourceContext::callback, ctx);
         if (!src) {
-            zip_error_fini(&ctx->error);
+            lz().zip_error_fini(&ctx->error);
             delete ctx;
             continue;
         }
-        const zip_int64_t idx = zip_file_add(m_za, c.entryName.toUtf8().constData(), src,
-                                             ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS);
+        const zip_int64_t idx = lz().zip_file_add(m_za, c.entryName.toUtf8().constData(), src,
+                                                  ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS);
         if (idx < 0) {
             log(QStringLiteral("...Skipping file %1. Reason: %2")
-                    .arg(c.diskPath, QString::fromUtf8(zip_strerror(m_za))));
-            zip_source_free(src);
+                    .arg(c.diskPath, QString::fromUtf8(lz().zip_strerror(m_za))));
+            lz().zip_source_free(src);
             continue;
         }
         const auto i = zip_uint64_t(idx);
-        zip_set_file_compression(m_za, i, ZIP_CM_DEFLATE, 9);
-        zip_file_set_mtime(m_za, i, time_t(c.modified.toSecsSinceEpoch()), 0);
-        zip_file_set_external_attributes(m_za, i, 0, ZIP_OPSYS_UNIX, (c.mode & 0xffffu) << 16);
+        lz().zip_set_file_compression(m_za, i, ZIP_CM_DEFLATE, 9);
+        lz().zip_file_set_mtime(m_za, i, time_t(c.modified.toSecsSinceEpoch()), 0);
+        lz().zip_file_set_external_attributes(m_za, i, 0, ZIP_OPSYS_UNIX, (c.mode & 0xffffu) << 16);
         if (!password.isEmpty() &&
-            zip_file_set_encryption(m_za, i, ZIP_EM_TRAD_PKWARE, password.constData()) != 0) {
+            lz().zip_file_set_encryption(m_za, i, ZIP_EM_TRAD_PKWARE, password.constData()) != 0) {
             // Never write an entry in clear that was asked to be protected.
-            m_error = QString::fromUtf8(zip_strerror(m_za));
-            zip_unchange_all(m_za);
+            m_error = QString::fromUtf8(lz().zip_strerror(m_za));
+            lz().zip_unchange_all(m_za);
             log(QStringLiteral("...Could not write %1: %2").arg(m_path, m_error));
             return 0;
         }
         ++added;
     }
     if (added == 0) {
-        zip_unchange_all(m_za);
+        lz().zip_unchange_all(m_za);
         return 0;
     }
-    zip_register_cancel_callback_with_state(
+    lz().zip_register_cancel_callback_with_state(
         m_za, [](zip_t*, void* state) { return static_cast<ZipArchive*>(state)->m_cancel ? 1 : 0; },
         nullptr, this);
     if (!commit()) {
@@ -862,18 +919,18 @@ std::optional<quint32> ZipArchive::computedCrc(const ZipEntry& e, const QString&
 {
     const QByteArray pw = password.toUtf8();
     zip_file_t* zf =
-        zip_fopen_index_encrypted(m_za, e.index, 0, e.encrypted ? pw.constData() : nullptr);
+        lz().zip_fopen_index_encrypted(m_za, e.index, 0, e.encrypted ? pw.constData() : nullptr);
     if (!zf)
         return std::nullopt;
     std::vector<unsigned char> buf(1 << 16);
     quint32 crc = 0;
     quint64 total = 0;
     zip_int64_t n;
-    while ((n = zip_fread(zf, buf.data(), buf.size())) > 0 && total <= e.size) {
+    while ((n = lz().zip_fread(zf, buf.data(), buf.size())) > 0 && total <= e.size) {
         crc = crcUpdate(crc, buf.data(), size_t(n));
         total += quint64(n);
     }
-    zip_fclose(zf);
+    lz().zip_fclose(zf);
     return crc;
 }
 
@@ -885,14 +942,14 @@ ZipArchive::Outcome ZipArchive::extractEntry(const ZipEntry& e, int dirFd, const
     std::vector<char> buf(1 << 18);
     for (;;) {
         const QByteArray pw = password.toUtf8();
-        zip_file_t* zf =
-            zip_fopen_index_encrypted(m_za, e.index, 0, e.encrypted ? pw.constData() : nullptr);
+        zip_file_t* zf = lz().zip_fopen_index_encrypted(m_za, e.index, 0,
+                                                        e.encrypted ? pw.constData() : nullptr);
         int code = ZIP_ER_OK;
         QString reason;
         if (!zf) {
-            code = zip_error_code_zip(zip_get_error(m_za));
-            reason = QString::fromUtf8(zip_strerror(m_za));
-            zip_error_clear(m_za);
+            code = lz().zip_error_code_zip(lz().zip_get_error(m_za));
+            reason = QString::fromUtf8(lz().zip_strerror(m_za));
+            lz().zip_error_clear(m_za);
         }
         auto passwordFailed = [&](int c) {
             return c == ZIP_ER_NOPASSWD || c == ZIP_ER_WRONGPASSWD ||
@@ -939,7 +996,7 @@ ZipArchive::Outcome ZipArchive::extractEntry(const ZipEntry& e, int dirFd, const
         }
         if (out < 0) {
             const int err = errno;
-            zip_fclose(zf);
+            lz().zip_fclose(zf);
             log(QStringLiteral("...Error unzipping file %1: %2").arg(entry, systemError(err)));
             return (err == ENOSPC || err == EDQUOT) ? Outcome::DiskFull : Outcome::Failed;
         }
@@ -957,26 +1014,26 @@ ZipArchive::Outcome ZipArchive::extractEntry(const ZipEntry& e, int dirFd, const
                 result = Outcome::Cancelled;
                 break;
             }
-            const zip_int64_t n = zip_fread(zf, buf.data(), buf.size());
+            const zip_int64_t n = lz().zip_fread(zf, buf.data(), buf.size());
             if (n == 0)
                 break;
             if (n < 0) {
-                code = zip_error_code_zip(zip_file_get_error(zf));
-                reason = QString::fromUtf8(zip_file_strerror(zf));
+                code = lz().zip_error_code_zip(lz().zip_file_get_error(zf));
+                reason = QString::fromUtf8(lz().zip_file_strerror(zf));
                 result = Outcome::Failed;
                 break;
             }
             // A damaged or hostile entry may inflate far beyond what it declares; it is
             // stopped at the first byte too many, so the free-space check holds.
             if (written + quint64(n) > e.size) {
-                zip_fclose(zf);
+                lz().zip_fclose(zf);
                 discard();
                 log(QStringLiteral("...Skipping file %1. Reason: Larger Than Declared").arg(entry));
                 return Outcome::Skipped;
             }
             if (!writeAll(out, buf.data(), size_t(n))) {
                 const int err = errno;
-                zip_fclose(zf);
+                lz().zip_fclose(zf);
                 discard();
                 log(QStringLiteral("...Error unzipping file %1: %2").arg(entry, systemError(err)));
                 return (err == ENOSPC || err == EDQUOT) ? Outcome::DiskFull : Outcome::Failed;
@@ -984,7 +1041,7 @@ ZipArchive::Outcome ZipArchive::extractEntry(const ZipEntry& e, int dirFd, const
             written += quint64(n);
             progress(written, e.size);
         }
-        zip_fclose(zf);
+        lz().zip_fclose(zf);
 
         if (result == Outcome::Cancelled) {
             discard();
@@ -1204,25 +1261,27 @@ QStringList ZipArchive::test(const QString& password)
     for (const ZipEntry& e : std::as_const(m_entries)) {
         if (e.isDir())
             continue;
-        zip_file_t* zf =
-            zip_fopen_index_encrypted(m_za, e.index, 0, e.encrypted ? pw.constData() : nullptr);
+        zip_file_t* zf = lz().zip_fopen_index_encrypted(m_za, e.index, 0,
+                                                        e.encrypted ? pw.constData() : nullptr);
         if (!zf) {
-            problems << e.fullName + QLatin1String(": ") + QString::fromUtf8(zip_strerror(m_za));
-            zip_error_clear(m_za);
+            problems << e.fullName + QLatin1String(": ") +
+                            QString::fromUtf8(lz().zip_strerror(m_za));
+            lz().zip_error_clear(m_za);
             continue;
         }
         quint64 total = 0;
         zip_int64_t n;
-        while ((n = zip_fread(zf, buf.data(), buf.size())) > 0) {
+        while ((n = lz().zip_fread(zf, buf.data(), buf.size())) > 0) {
             total += quint64(n);
             if (total > e.size)
                 break;
         }
         if (n < 0)
-            problems << e.fullName + QLatin1String(": ") + QString::fromUtf8(zip_file_strerror(zf));
+            problems << e.fullName + QLatin1String(": ") +
+                            QString::fromUtf8(lz().zip_file_strerror(zf));
         else if (total != e.size)
             problems << e.fullName + QLatin1String(": size differs from the one declared");
-        zip_fclose(zf);
+        lz().zip_fclose(zf);
     }
     return problems;
 }
