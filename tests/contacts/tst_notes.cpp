@@ -113,6 +113,8 @@ public:
             if (auto* w = qobject_cast<TCbNotesForm*>(QApplication::activeModalWidget())) {
                 m_poll.stop();
                 ran = true;
+                // Focus checks need the window active, which a busy machine may delay.
+                (void)QTest::qWaitForWindowActive(w);
                 m_act(w);
             }
         });
