@@ -149,7 +149,9 @@ void ContactBook::attachLetterTabs(QTabBar* tabs)
 
 bool ContactBook::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_grid && event->type() == QEvent::KeyPress &&
+    // The type first: the grid sends events while it is being destroyed, when it is no
+    // longer a table view to compare with.
+    if (event->type() == QEvent::KeyPress && watched == m_grid &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         CbBtnDeleteClick();
         return true;

@@ -748,6 +748,20 @@ void MailPage::DataModuleFormSelectAllandCopy1Click()
 bool MailPage::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // Only the events handled below: the views send others while they are being destroyed,
+    // when their viewports can no longer be asked for.
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        break;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
     if (type == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (watched == m_p.list && key == Qt::Key_Delete) {
@@ -758,7 +772,9 @@ bool MailPage::eventFilter(QObject* watched, QEvent* event)
             MlTreeViewKeyDown(key);
             return true;
         }
-    } else if (watched == m_p.list->viewport()) {
+    } else if (watched == m_p.list->viewport() &&
+               (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                type == QEvent::MouseMove)) {
         auto* me = static_cast<QMouseEvent*>(event);
         if (type == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
             m_pressed = true;
