@@ -221,7 +221,8 @@ void TstNotes::emptyNoteIsRefused()
     NoteWindowDriver drive([&](TCbNotesForm* f) {
         clickIn(f, "BtnOK");
         stillOpen = f->isVisible();
-        focusOnText = QApplication::focusWidget() == f->findChild<QPlainTextEdit*>("NoteText");
+        // The window's own focus widget: whether the window is active yet depends on the machine.
+        focusOnText = f->focusWidget() == f->findChild<QPlainTextEdit*>("NoteText");
         clickIn(f, "BtnCancel");
     });
     t.click("CbBtnAddNote");
