@@ -330,6 +330,13 @@ void Store::createFresh(const QString& dataDir)
     }
 }
 
+int compareNames(const QString& a, const QString& b)
+{
+    const QByteArray x = a.toUtf8();
+    const QByteArray y = b.toUtf8();
+    return caseFoldCompare(nullptr, int(x.size()), x.constData(), int(y.size()), y.constData());
+}
+
 QString likeContainsPattern(const QString& text)
 {
     QString esc;

@@ -47,4 +47,8 @@ public:
 // the user taken literally. Use with "LIKE :p ESCAPE '\'".
 QString likeContainsPattern(const QString& text);
 
+// The order of names in the store's indexes (collation VUMOCASE): every letter compared
+// without regard to case. Negative, zero or positive, like strcmp.
+int compareNames(const QString& a, const QString& b);
+
 } // namespace vumo
