@@ -28,6 +28,9 @@ void wireContacts(TMnForm& form, TDataMod& dm)
         parts.notes = dm.CbNotesTbl;
         parts.settings = dm.settings();
         parts.window = &form;
+        parts.privateTable = [&dm](const QString& table, const QString& index) {
+            return dm.privateTable(table, index);
+        };
         auto* book = new ContactBook(parts, &ui);
         book->setObjectName(QStringLiteral("ContactBook"));
         ui.book = book;
@@ -39,10 +42,12 @@ void wireContacts(TMnForm& form, TDataMod& dm)
         QObject::connect(ui.CbBtnEdit, &QToolButton::clicked, book, &ContactBook::CbBtnEditClick);
         QObject::connect(ui.CbBtnDelete, &QToolButton::clicked, book,
                          &ContactBook::CbBtnDeleteClick);
+        QObject::connect(ui.CbBtnPrint, &QToolButton::clicked, book, &ContactBook::CbBtnPrintClick);
         for (QWidget* w :
              {static_cast<QWidget*>(ui.CbBtnAdd), static_cast<QWidget*>(ui.CbBtnEdit),
-              static_cast<QWidget*>(ui.CbBtnDelete), static_cast<QWidget*>(ui.TabCtlContacts),
-              static_cast<QWidget*>(ui.CbDBGridContacts), static_cast<QWidget*>(ui.CbVertGrid)})
+              static_cast<QWidget*>(ui.CbBtnDelete), static_cast<QWidget*>(ui.CbBtnPrint),
+              static_cast<QWidget*>(ui.TabCtlContacts), static_cast<QWidget*>(ui.CbDBGridContacts),
+              static_cast<QWidget*>(ui.CbVertGrid)})
             w->setEnabled(true);
     });
     if (QAction* tray = trayAction(dm.TrayMenu, QStringLiteral("TrayAddContact"))) {

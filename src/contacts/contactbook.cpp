@@ -1,6 +1,7 @@
 #include "contacts/contactbook.h"
 
 #include "contacts/cbentryform.h"
+#include "contacts/contprtform.h"
 #include "core/celltext.h"
 #include "core/dataset.h"
 #include "core/datasource.h"
@@ -192,6 +193,17 @@ void ContactBook::CbBtnEditClick()
     if (!m_parts.contacts->hasCurrent())
         return;
     runEntryForm(Entry::Edit);
+}
+
+void ContactBook::CbBtnPrintClick()
+{
+    if (!m_parts.privateTable)
+        return;
+    TContPrtForm form(
+        m_parts.privateTable(QStringLiteral("contacts"), QStringLiteral("lastname.idx")),
+        m_parts.privateTable(QStringLiteral("cbnotes"), QStringLiteral("RecordNumber")),
+        m_parts.window);
+    form.exec();
 }
 
 void ContactBook::CbBtnDeleteClick()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <QAbstractTableModel>
 #include <QObject>
@@ -52,6 +53,10 @@ public:
         Dataset* notes = nullptr;     // the current contact's notes (detail of contacts)
         Settings* settings = nullptr; // line 8 numbers new contacts
         QWidget* window = nullptr;    // owner of the message boxes and the entry window
+        // Opens a private instance of a table (ordered by the named index), for the print
+        // window, which must not move the shared tables.
+        std::function<std::unique_ptr<Dataset>(const QString& table, const QString& index)>
+            privateTable;
     };
     // The user identities of the public key ring for the entry window's list; nullopt when
     // PGP is not set up or gave no listing (the list then stays empty).
@@ -71,6 +76,8 @@ public:
     void CbBtnAddClick();
     void CbBtnEditClick();
     void CbBtnDeleteClick();
+    // "Print a list of Contacts": the print window, modal, freed when it closes.
+    void CbBtnPrintClick();
     void TabCtlContactsChange(int index);
     // "Add this Email address to the Contact Book": a new contact holding the sender address
     // of the mail table's current record; nothing when the table holds no mail.

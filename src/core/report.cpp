@@ -105,6 +105,7 @@ public:
         const QMarginsF least = pl.minimumMargins() * unitsToMm(pl.units());
         const QMarginsF& m = layout.margins;
         m_left = px(std::max(m.left(), least.left()));
+        m_printableLeft = px(least.left());
         m_top = px(std::max(m.top(), least.top()));
         m_right = px(paper.width() - std::max(m.right(), least.right()));
         m_bottom = px(paper.height() - std::max(m.bottom(), least.bottom()));
@@ -202,8 +203,12 @@ public:
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         const double x0 = m_left + px(e.x);
-        const double room =
-            e.rightAligned && e.width > 0 ? px(e.width) : std::max(m_right - x0, px(5));
+        // A text aligned right in its box grows to the left, into the margin if need be (a
+        // long date in the first column); any other grows to the right, as far as the right
+        // margin.
+        const double room = e.rightAligned && e.width > 0
+                                ? std::max(x0 + px(e.width) - m_printableLeft, px(e.width))
+                                : std::max(m_right - x0, px(5));
         struct Line {
             QString text;
             double width;
@@ -326,6 +331,7 @@ private:
     QPainter m_painter;
     double m_perMm = 1;
     double m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
+    double m_printableLeft = 0;
     double m_cursor = 0, m_bodyTop = 0;
     int m_page = 0;
     const MeasuredFont* m_lastFont = nullptr;
