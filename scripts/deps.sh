@@ -17,6 +17,8 @@ test_pkgs=(
     dovecot-pop3d python3-aiosmtpd openssl
     # Reference tools the tests compare with: Info-ZIP, pdftotext for printed pages.
     zip unzip poppler-utils
+    # A private CUPS server with a print queue, started by the printing tests.
+    cups-daemon cups-client
     # Benchmarks: fetchmail as the download peer, a display for the window benchmarks.
     fetchmail xvfb xauth
 )
@@ -44,8 +46,8 @@ if [ "$(id -u)" -ne 0 ]; then
     sudo="sudo"
 fi
 $sudo apt-get update -q
-# The mail servers are only test peers, started by the tests themselves: keep the packages
-# from starting system services while they install.
+# The mail and print servers are only test peers, started by the tests themselves: keep the
+# packages from starting system services while they install.
 policy=/usr/sbin/policy-rc.d
 if [ ! -e "$policy" ]; then
     printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null

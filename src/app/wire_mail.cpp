@@ -15,10 +15,7 @@
 
 #include <QMenu>
 #include <QPointer>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QSerialPort>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -72,30 +69,6 @@ void BtnNetConnectClick(TMnForm& form, TDataMod& dm, DialUp* ras)
     } else {
         ras->Tag = 0;
     }
-}
-
-// The mail viewer's text on the default printer, no dialog.
-bool printOnDefaultPrinter(const QTextDocument& doc, const QString& jobTitle, double inches,
-                           QString* error)
-{
-    if (QPrinterInfo::defaultPrinter().isNull()) {
-        *error = QStringLiteral("No default printer is set up");
-        return false;
-    }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(jobTitle);
-    TMargin margins;
-    const int thousandths = int(inches * 1000 + 0.5);
-    margins.setTop(thousandths);
-    margins.setBottom(thousandths);
-    margins.setLeft(thousandths);
-    margins.setRight(thousandths);
-    printWithMargins(&doc, &printer, &margins);
-    if (printer.printerState() == QPrinter::Error) {
-        *error = QStringLiteral("The printer %1 reported an error").arg(printer.printerName());
-        return false;
-    }
-    return true;
 }
 
 // The Email page's commands (its child "MailPage"), made with the page: the parts that

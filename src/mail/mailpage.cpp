@@ -685,11 +685,8 @@ void MailPage::BtnEmptyTrashClick()
 
 void MailPage::MlBtnPrintClick()
 {
-    if (!m_printer)
-        return;
-    QString error;
-    if (!m_printer(*m_p.viewer->document(), QStringLiteral("Email"), 0.8, &error))
-        msg::standardError(m_p.window, error);
+    if (m_printer)
+        m_printer(m_p.window, *m_p.viewer->document(), QStringLiteral("Email"), 0.8);
 }
 
 void MailPage::MlBtnContBkAddClick()

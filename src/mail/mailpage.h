@@ -70,9 +70,10 @@ public:
     };
 
     // Prints a document on the default printer, without a dialog, under the job title and
-    // with the margins given (inches on every side); false with the error text otherwise.
-    using Printer = std::function<bool(const QTextDocument& doc, const QString& jobTitle,
-                                       double marginInches, QString* error)>;
+    // with the margins given (inches on every side). It tells the user, over the parent
+    // window, what went wrong; false when nothing was printed.
+    using Printer = std::function<bool(QWidget* parent, const QTextDocument& doc,
+                                       const QString& jobTitle, double marginInches)>;
     // Opens the contact entry window for the mail table's current record.
     using ContactAdder = std::function<void(Dataset* mail)>;
 

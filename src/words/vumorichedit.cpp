@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPrinter>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -69,6 +70,16 @@ QMarginsF TMargin::inches() const
 void printWithMargins(const QTextDocument* doc, QPrinter* printer, const TMargin* margins)
 {
     printWithMargins(doc, printer, margins->inches());
+}
+
+bool printOnDefaultPrinter(QWidget* parent, const QTextDocument& doc, const QString& jobTitle,
+                           double inches)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!defaultPrinterOrPdf(parent, &printer, jobTitle))
+        return false;
+    printWithMargins(&doc, &printer, QMarginsF(inches, inches, inches, inches));
+    return reportPrinterError(parent, printer);
 }
 
 TvumoRichEdit::TvumoRichEdit(QWidget* parent) : QTextEdit(parent), m_margins(new TMargin(this))

@@ -51,6 +51,13 @@ private:
 // Prints the document with every edge the editor's margins inside the printable area.
 void printWithMargins(const QTextDocument* doc, QPrinter* printer, const TMargin* margins);
 
+// Prints the document on the default printer, no print dialog, under the job title and with
+// the same margin, in inches, on every side. With no printer set up the user is told so and
+// may save a PDF file instead. False when nothing was printed: declined, or the printer
+// reported an error (the user has been told).
+bool printOnDefaultPrinter(QWidget* parent, const QTextDocument& doc, const QString& jobTitle,
+                           double inches);
+
 class TvumoRichEdit : public QTextEdit
 {
     Q_OBJECT

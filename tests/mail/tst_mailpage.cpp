@@ -6,6 +6,7 @@
 #include "contacts/cbentryform.h"
 #include "core/formats.h"
 #include "core/store.h"
+#include "cupsfixture.h"
 #include "gridcells.h"
 #include "mail/emailpage.h"
 #include "mail/mailpage.h"
@@ -14,6 +15,7 @@
 #include "messagerecorder.h"
 #include "modals.h"
 #include "pages.h"
+#include "pdfpages.h"
 
 #include <functional>
 #include <memory>
@@ -257,6 +259,7 @@ private Q_SLOTS:
     void bigView();
     void copyCommands();
     void printsTheViewer();
+    void printsOnTheDefaultPrinter();
     void addToContactBook();
 };
 
@@ -1045,26 +1048,62 @@ void TestMailPage::printsTheViewer()
         p.start([](Program& p) { p.put("InBox", "ann@example.org", "one", QDate(2024, 1, 1)); }));
     p.clickRow(0);
     QString text, title;
+    QWidget* parent = nullptr;
     double margins = 0;
     bool result = true;
     p.page()->setPrinter(
-        [&](const QTextDocument& doc, const QString& job, double inches, QString* error) {
+        [&](QWidget* window, const QTextDocument& doc, const QString& job, double inches) {
+            parent = window;
             text = doc.toPlainText();
             title = job;
             margins = inches;
-            if (!result)
-                *error = "No default printer is set up";
             return result;
         });
     test::MessageRecorder boxes;
     QTest::mouseClick(p.ui().MlBtnPrint, Qt::LeftButton);
+    QCOMPARE(parent, p.form());
     QCOMPARE(text, p.viewer());
     QCOMPARE(title, QString("Email"));
     QCOMPARE(margins, 0.8);
     QCOMPARE(boxes.texts(), QStringList());
+    // The printer told the user what went wrong; the page adds nothing of its own.
     result = false;
     QTest::mouseClick(p.ui().MlBtnPrint, Qt::LeftButton);
-    QCOMPARE(boxes.texts(), QStringList{"No default printer is set up"});
+    QCOMPARE(boxes.texts(), QStringList());
+}
+
+// The Print button as the program wires it: one job on the default printer, no dialog.
+void TestMailPage::printsOnTheDefaultPrinter()
+{
+    QString missing;
+    if (!CupsFixture::available(&missing))
+        QSKIP(qPrintable(missing));
+    if (!havePoppler())
+        QSKIP("pdftotext and pdfinfo not installed (poppler-utils)");
+    CupsFixture cups;
+    QString error;
+    QVERIFY2(cups.start(&error), qPrintable(error));
+    QVERIFY2(cups.addDefaultQueue(), qPrintable(cups.error()));
+    Program p;
+    QVERIFY(
+        p.start([](Program& p) { p.put("InBox", "ann@example.org", "one", QDate(2024, 1, 1)); }));
+    p.clickRow(0);
+    test::MessageRecorder boxes;
+    QString dialog;
+    Modals modals;
+    modals.expect("QDialog", [&](QWidget* w) {
+        dialog = w->metaObject()->className();
+        QMetaObject::invokeMethod(w, "reject");
+    });
+    QTest::mouseClick(p.ui().MlBtnPrint, Qt::LeftButton);
+    QCOMPARE(dialog, QString());
+    QCOMPARE(boxes.texts(), QStringList());
+    QCOMPARE(cups.jobCount(), 1);
+    const QString job = cups.waitForJobFile();
+    QVERIFY2(!job.isEmpty(), qPrintable(cups.log()));
+    QCOMPARE(pdfInfo(job).title, QString("Email"));
+    const QString printed = pdfPageTexts(job).join(' ').simplified();
+    QVERIFY2(printed.contains("Dear Bob,") && printed.contains("Quarterly"), qPrintable(printed));
 }
 
 void TestMailPage::addToContactBook()
