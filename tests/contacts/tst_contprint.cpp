@@ -10,6 +10,7 @@
 #include "core/dataset.h"
 #include "core/formats.h"
 #include "core/store.h"
+#include "cupsfixture.h"
 #include "messagerecorder.h"
 #include "modals.h"
 #include "pages.h"
@@ -105,6 +106,7 @@ class TstContPrint : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void categoryItemsAndEnabling();
@@ -119,7 +121,19 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<Book> m_book;
+    // Started before anything prints: the process keeps the first print server it talks to.
+    std::unique_ptr<CupsFixture> m_cups;
+    QString m_noCups;
 };
+
+void TstContPrint::initTestCase()
+{
+    if (!CupsFixture::available(&m_noCups))
+        return;
+    m_cups = std::make_unique<CupsFixture>();
+    if (!m_cups->start(&m_noCups))
+        m_cups.reset();
+}
 
 void TstContPrint::init()
 {
@@ -246,19 +260,42 @@ void TstContPrint::emptyBookPrintsNothing()
 void TstContPrint::positionsOnBothPapers_data()
 {
     QTest::addColumn<bool>("letter");
-    QTest::newRow("CbQrList") << true;
-    QTest::newRow("CbQrList3") << false;
+    QTest::addColumn<bool>("toPrinter"); // the default printer of a private CUPS server
+    QTest::newRow("CbQrList to PDF") << true << false;
+    QTest::newRow("CbQrList3 to PDF") << false << false;
+    QTest::newRow("CbQrList to the printer") << true << true;
+    QTest::newRow("CbQrList3 to the printer") << false << true;
 }
 
 void TstContPrint::positionsOnBothPapers()
 {
     QFETCH(bool, letter);
+    QFETCH(bool, toPrinter);
+    CupsFixture* cups = toPrinter ? m_cups.get() : nullptr;
+    if (toPrinter) {
+        if (!cups)
+            QSKIP(qPrintable(m_noCups));
+        QVERIFY2(cups->addDefaultQueue(), qPrintable(cups->error()));
+    }
+    const auto noQueue = qScopeGuard([cups] {
+        if (cups)
+            cups->removeQueues();
+    });
     m_book->add({"Ann", "Lee", "Zeta Corp", "Work", {"called Ann", "wrote back"}});
     auto w = m_book->window();
+    if (toPrinter)
+        w->printerSetup = {};
     w->show();
     (letter ? w->RadBtnLetter : w->RadBtnHalf)->setChecked(true);
+    // Straight to the printer: no dialog, no box.
+    test::MessageRecorder boxes;
     w->BtnPreview->click();
-    const QString pdf = m_book->pdf();
+    QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join('|')));
+    QVERIFY(!w->isVisible());
+    const QString pdf = toPrinter ? cups->waitForJobFile() : m_book->pdf();
+    QVERIFY2(!pdf.isEmpty(), qPrintable(cups ? cups->log() : QString()));
+    if (toPrinter)
+        QCOMPARE(cups->jobCount(), 1);
     const PdfInfo info = pdfInfo(pdf);
     QCOMPARE(info.title, QString("Contact Book List"));
     QCOMPARE(info.pageSize, letter ? QSizeF(612, 792) : QSizeF(396, 612));
