@@ -48,6 +48,7 @@ TContPrtForm::TContPrtForm(std::unique_ptr<Dataset> contacts, std::unique_ptr<Da
     sortBox->addWidget(RadBtnLastName);
     sortBox->addWidget(RadBtnCompany);
     sortBox->addWidget(RadBtnCategory);
+    sortBox->addStretch();
 
     CkBxNotes = new QCheckBox(QStringLiteral("Include Notes"), client);
     CkBxNotes->setObjectName(QStringLiteral("CkBxNotes"));
@@ -67,7 +68,7 @@ TContPrtForm::TContPrtForm(std::unique_ptr<Dataset> contacts, std::unique_ptr<Da
 
     auto* grid = new QGridLayout(client);
     grid->addWidget(paper, 0, 0);
-    grid->addWidget(sort, 1, 0, 3, 1);
+    grid->addWidget(sort, 1, 0, 2, 1, Qt::AlignTop);
     grid->addWidget(CkBxNotes, 0, 1, Qt::AlignTop);
     grid->addWidget(CkBxAllCats, 1, 1);
     grid->addWidget(CkLstCategories, 2, 1);
