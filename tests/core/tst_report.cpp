@@ -1,6 +1,7 @@
 // The report renderer, printed to PDF and read back with poppler: texts where the layout
 // puts them, pages that break between bands, wrapping that stays on the paper.
 #include "core/categorylist.h"
+#include "core/messages.h"
 #include "core/report.h"
 #include "pdfpages.h"
 
@@ -95,6 +96,7 @@ private Q_SLOTS:
     void longTextsWrapInsideThePaper();
     void bandTallerThanAPageBreaksBetweenLines();
     void headingsAloneSendNoJob();
+    void printerFailureIsReported();
     void categoryListSortsAndGivesWholeNames();
 
 private:
@@ -295,6 +297,37 @@ void TstReport::headingsAloneSendNoJob()
     QCOMPARE(printPdf(layout, {}, pdf), ReportRenderer::Result::NoRows);
     QCOMPARE(printPdf(layout, {{0, {}}, {0, {}}}, pdf), ReportRenderer::Result::NoRows);
     QVERIFY(!QFile::exists(pdf));
+}
+
+void TstReport::printerFailureIsReported()
+{
+    QList<msg::Kind> kinds;
+    QStringList texts;
+    msg::setHandler([&](QWidget*, msg::Kind k, const QString&, const QString& t, msg::Buttons) {
+        kinds << k;
+        texts << t;
+        return QMessageBox::Ok;
+    });
+    const auto restore = qScopeGuard([] { msg::setHandler({}); });
+    const QString pdf = m_dir.filePath("no such folder/report.pdf");
+    const PrinterSetup toFile = [&](QWidget*, QPrinter* p) {
+        p->setOutputFormat(QPrinter::PdfFormat);
+        p->setOutputFileName(pdf);
+        return true;
+    };
+    const ReportLayout layout = sampleLayout(true);
+    QVERIFY(!printReport(nullptr, layout, rowsOf({detailRow("Ann")}), toFile));
+    QCOMPARE(kinds, QList<msg::Kind>{msg::Kind::Error});
+    QVERIFY2(texts.first().contains(pdf), qPrintable(texts.first()));
+    // Nothing to print: an information box, and the printer is not even asked for.
+    kinds.clear();
+    texts.clear();
+    bool asked = false;
+    QVERIFY(!printReport(nullptr, layout, rowsOf({{0, {}}}),
+                         [&](QWidget*, QPrinter*) { return asked = true; }));
+    QVERIFY(!asked);
+    QCOMPARE(kinds, QList<msg::Kind>{msg::Kind::Information});
+    QCOMPARE(texts, QStringList{nothingToPrintText()});
 }
 
 void TstReport::categoryListSortsAndGivesWholeNames()
