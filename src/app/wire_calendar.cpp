@@ -12,8 +12,8 @@
 namespace vumo
 {
 
-// The Calendar tab's controls and the tray's "Add a Calendar Task", "Add an Appointment"
-// and "Yearly Calendar". Printing has an issue of its own: its button stays disabled.
+// The Calendar tab's controls, its print window's private tables, and the tray's "Add a
+// Calendar Task", "Add an Appointment" and "Yearly Calendar".
 void wireCalendar(TMnForm& form, TDataMod& dm)
 {
     CalendarContext ctx;
@@ -26,6 +26,9 @@ void wireCalendar(TMnForm& form, TDataMod& dm)
     TDataMod* data = &dm;
     ctx.setCalendarDate = [data](const QDate& d) { data->setCalendarDate(d); };
     ctx.window = &form;
+    ctx.privateTable = [data](const QString& table, const QString& index) {
+        return data->privateTable(table, index);
+    };
 
     form.onPageBuilt(MnTab::Calendar, [ctx](QWidget* p) {
         auto& ui = *static_cast<CalendarPage*>(p);
@@ -43,6 +46,7 @@ void wireCalendar(TMnForm& form, TDataMod& dm)
         c.ClBtnTaskDelete = ui.ClBtnTaskDelete;
         c.ClBtnApptAdd = ui.ClBtnApptAdd;
         c.ClBtnApptDelete = ui.ClBtnApptDelete;
+        c.ClBtnPrint = ui.ClBtnPrint;
         c.ClCheckBoxSearch = ui.ClCheckBoxSearch;
         c.ClEditSearch = ui.ClEditSearch;
         c.ClBtnSearch = ui.ClBtnSearch;

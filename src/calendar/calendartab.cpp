@@ -1,5 +1,6 @@
 #include "calendar/calendartab.h"
 
+#include "calendar/calprtform.h"
 #include "calendar/clapptsform.h"
 #include "calendar/cltasksform.h"
 #include "calendar/selectcontactform.h"
@@ -144,6 +145,7 @@ CalendarTab::CalendarTab(const CalendarContext& context, const CalendarControls&
             &CalendarTab::ClBtnApptDeleteClick);
     connect(m_ui.ClCheckBoxSearch, &QCheckBox::toggled, this, &CalendarTab::ClCheckBoxSearchClick);
     connect(m_ui.ClBtnSearch, &QAbstractButton::clicked, this, &CalendarTab::ClBtnSearchClick);
+    connect(m_ui.ClBtnPrint, &QAbstractButton::clicked, this, &CalendarTab::ClBtnPrintClick);
     connect(m_ui.BtnYearCal, &QAbstractButton::clicked, this, &CalendarTab::BtnYearCalClick);
     connect(m_ui.ClDBGridAppts, &QAbstractItemView::doubleClicked, this,
             &CalendarTab::ClBtnApptDeleteClick);
@@ -156,7 +158,8 @@ CalendarTab::CalendarTab(const CalendarContext& context, const CalendarControls&
     for (QWidget* w :
          {static_cast<QWidget*>(m_ui.ClDBGridAppts), static_cast<QWidget*>(m_ui.ClDBGridTasks),
           static_cast<QWidget*>(m_ui.ClBtnTaskAdd), static_cast<QWidget*>(m_ui.ClBtnTaskDelete),
-          static_cast<QWidget*>(m_ui.ClCheckBoxSearch), static_cast<QWidget*>(m_ui.BtnYearCal)})
+          static_cast<QWidget*>(m_ui.ClCheckBoxSearch), static_cast<QWidget*>(m_ui.ClBtnPrint),
+          static_cast<QWidget*>(m_ui.BtnYearCal)})
         w->setEnabled(true);
     ClCheckBoxSearchClick();
 
@@ -404,6 +407,18 @@ void CalendarTab::ClBtnSearchClick()
     // searched for as themselves.
     query->setParam(QStringLiteral("searchstring"), likeContainsPattern(text));
     query->open();
+}
+
+// ---- printing ----------------------------------------------------------------------
+
+void CalendarTab::ClBtnPrintClick()
+{
+    if (!m_ctx.privateTable)
+        return;
+    TCalPrtForm form(m_ctx.privateTable(QStringLiteral("calappts"), QStringLiteral("datetimeidx")),
+                     m_ctx.privateTable(QStringLiteral("caltasks"), QString()), m_ctx.window);
+    form.setStartDate(m_ui.ClCalendar->selectedDate());
+    form.exec();
 }
 
 // ---- the yearly window -------------------------------------------------------------

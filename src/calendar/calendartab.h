@@ -7,6 +7,7 @@
 #include "core/celltext.h"
 
 #include <functional>
+#include <memory>
 #include <QDate>
 #include <QObject>
 #include <QPointer>
@@ -54,6 +55,9 @@ struct CalendarContext {
     // Hands the selected date to the date view's filter and reads the table again.
     std::function<void(const QDate&)> setCalendarDate;
     QWidget* window = nullptr; // parent of the boxes and windows
+    // A private, open instance of a table in the given index's order, for the print window.
+    std::function<std::unique_ptr<Dataset>(const QString& table, const QString& index)>
+        privateTable;
 };
 
 struct CalendarControls {
@@ -70,6 +74,7 @@ struct CalendarControls {
     QAbstractButton* ClBtnTaskDelete = nullptr;
     QAbstractButton* ClBtnApptAdd = nullptr;
     QAbstractButton* ClBtnApptDelete = nullptr;
+    QAbstractButton* ClBtnPrint = nullptr;
     QCheckBox* ClCheckBoxSearch = nullptr;
     QLineEdit* ClEditSearch = nullptr;
     QAbstractButton* ClBtnSearch = nullptr;
@@ -104,6 +109,8 @@ public:
     void ClBtnApptDeleteClick();
     void ClCheckBoxSearchClick();
     void ClBtnSearchClick();
+    // The print window, opened on the selected date.
+    void ClBtnPrintClick();
     void BtnYearCalClick();
 
 protected:

@@ -268,7 +268,7 @@ void TestCalendar::startsOnToday()
     QCOMPARE(t.gridDataset(), t.dm()->ClApptsTbl);
     QVERIFY(!t.ui().ClEditSearch->isEnabled());
     QVERIFY(!t.ui().ClBtnSearch->isEnabled());
-    QVERIFY(!t.ui().ClBtnPrint->isEnabled());
+    QVERIFY(t.ui().ClBtnPrint->isEnabled());
     QAbstractItemModel* m = t.ui().ClDBGridAppts->model();
     QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QString("Date"));
     QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QString("Time"));
@@ -442,8 +442,9 @@ void TestCalendar::searchModeSwitchesControls()
     const QList<QWidget*> dateControls = {ui.ClBtnApptAdd,    ui.ClBtnApptDelete, ui.ClBtnMonthDown,
                                           ui.ClBtnMonthUp,    ui.ClBtnYearDown,   ui.ClBtnYearUp,
                                           ui.ClComboBoxMonth, ui.ClComboBoxYear,  ui.ClCalendar};
-    const QList<QWidget*> always = {ui.ClBtnTaskAdd,  ui.ClBtnTaskDelete, ui.BtnYearCal,
-                                    ui.ClDBGridAppts, ui.ClDBGridTasks,   ui.ClCheckBoxSearch};
+    const QList<QWidget*> always = {ui.ClBtnTaskAdd,    ui.ClBtnTaskDelete, ui.ClBtnPrint,
+                                    ui.BtnYearCal,      ui.ClDBGridAppts,   ui.ClDBGridTasks,
+                                    ui.ClCheckBoxSearch};
     for (QWidget* w : dateControls + always)
         QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
 
@@ -482,7 +483,6 @@ void TestCalendar::searchModeSwitchesControls()
     QCOMPARE(ui.ClEditSearch->text(), QString());
     QCOMPARE(t.gridDataset(), t.dm()->ClApptsTbl);
     QCOMPARE(t.gridTexts(), QStringList{"Dentist"});
-    QVERIFY(!ui.ClBtnPrint->isEnabled());
 }
 
 void TestCalendar::deleteAppointment_data()
