@@ -11,6 +11,7 @@
 #include "core/formats.h"
 #include "core/report.h"
 #include "core/store.h"
+#include "cupsfixture.h"
 #include "messagerecorder.h"
 #include "modals.h"
 #include "pages.h"
@@ -144,12 +145,22 @@ private Q_SLOTS:
     void positions_data();
     void positions();
     void pageBreak();
+
+private:
+    // Started before anything prints: the process keeps the first print server it talks to.
+    std::unique_ptr<CupsFixture> m_cups;
+    QString m_noCups;
 };
 
 void TstCalPrint::initTestCase()
 {
     if (!havePoppler())
         QSKIP("pdftotext, pdfinfo and pdffonts (poppler-utils) are not installed");
+    if (CupsFixture::available(&m_noCups)) {
+        m_cups = std::make_unique<CupsFixture>();
+        if (!m_cups->start(&m_noCups))
+            m_cups.reset();
+    }
 }
 
 // The tab's print button opens the window on the selected date, over the main window's
@@ -368,13 +379,21 @@ void TstCalPrint::positions_data()
     QTest::addColumn<double>("dateX");
     QTest::addColumn<double>("timeX");
     QTest::addColumn<QString>("titleFont");
+    QTest::addColumn<bool>("toPrinter"); // the default printer of a private CUPS server
 
     QTest::newRow("letter") << true << QSizeF(612, 792) << QMarginsF(20.3, 20.3, 20.3, 20.3) << 8.7
                             << 4.8 << QPointF(0, 2.1) << QPointF(56.1, 2.1) << QPointF(146.1, 2.1)
-                            << 3.2 << 19.1 << "LiberationSans";
+                            << 3.2 << 19.1 << "LiberationSans" << false;
     QTest::newRow("half letter") << false << QSizeF(396, 612) << QMarginsF(7.6, 0, 12.7, 7.6) << 5.3
                                  << 4.2 << QPointF(0, 0) << QPointF(39.7, 0) << QPointF(104.8, 0)
-                                 << 5.6 << 20.6 << "LiberationSans-Bold";
+                                 << 5.6 << 20.6 << "LiberationSans-Bold" << false;
+    QTest::newRow("letter to the printer")
+        << true << QSizeF(612, 792) << QMarginsF(20.3, 20.3, 20.3, 20.3) << 8.7 << 4.8
+        << QPointF(0, 2.1) << QPointF(56.1, 2.1) << QPointF(146.1, 2.1) << 3.2 << 19.1
+        << "LiberationSans" << true;
+    QTest::newRow("half letter to the printer")
+        << false << QSizeF(396, 612) << QMarginsF(7.6, 0, 12.7, 7.6) << 5.3 << 4.2 << QPointF(0, 0)
+        << QPointF(39.7, 0) << QPointF(104.8, 0) << 5.6 << 20.6 << "LiberationSans-Bold" << true;
 }
 
 void TstCalPrint::positions()
@@ -390,6 +409,15 @@ void TstCalPrint::positions()
     QFETCH(double, dateX);
     QFETCH(double, timeX);
     QFETCH(QString, titleFont);
+    QFETCH(bool, toPrinter);
+    if (toPrinter && !m_cups)
+        QSKIP(qPrintable(m_noCups));
+    if (toPrinter)
+        QVERIFY2(m_cups->addDefaultQueue(), qPrintable(m_cups->error()));
+    const auto noQueue = qScopeGuard([&] {
+        if (toPrinter)
+            m_cups->removeQueues();
+    });
 
     PrintWindow w;
     addTask(w.store, "Call the bank");
@@ -397,16 +425,24 @@ void TstCalPrint::positions()
     addAppt(w.store, "2031-12-28 12:59 Year end review");
     addAppt(w.store, "2031-01-01 01:01 Early");
     w.open(QDate(2031, 1, 1));
+    if (toPrinter)
+        w.form->printerSetup = {};
     QVERIFY(w.print(QDate(2031, 12, 31), letter));
+    // Straight to the printer: one job, no dialog, no box.
+    QVERIFY2(w.boxes.boxes().isEmpty(), qPrintable(w.boxes.texts().join('|')));
+    const QString pdf = toPrinter ? m_cups->waitForJobFile() : w.pdf();
+    QVERIFY2(!pdf.isEmpty(), qPrintable(m_cups ? m_cups->log() : QString()));
+    if (toPrinter)
+        QCOMPARE(m_cups->jobCount(), 1);
 
-    const PdfInfo info = pdfInfo(w.pdf());
+    const PdfInfo info = pdfInfo(pdf);
     QCOMPARE(info.title, QString("Calendar Tasks & Appointments"));
     QCOMPARE(info.pages, 1);
     QVERIFY2(qAbs(info.pageSize.width() - paperPts.width()) < 0.5 &&
                  qAbs(info.pageSize.height() - paperPts.height()) < 0.5,
              qPrintable(QString("%1 x %2").arg(info.pageSize.width()).arg(info.pageSize.height())));
     // Arial is Liberation Sans here; a fallback font would move every position.
-    const QStringList fonts = pdfFonts(w.pdf());
+    const QStringList fonts = pdfFonts(pdf);
     QVERIFY2(fonts.contains("LiberationSans") && fonts.contains(titleFont),
              qPrintable(fonts.join(',')));
     QVERIFY2(letter == !fonts.contains("LiberationSans-Bold"), qPrintable(fonts.join(',')));
@@ -430,7 +466,7 @@ void TstCalPrint::positions()
         {"Early", left + 34.9, apptsTop},
         {"Year end review", left + 34.9, apptsTop + line},
     };
-    const auto words = pdfWords(w.pdf());
+    const auto words = pdfWords(pdf);
     const double tolerance = mmToPt(0.3);
     for (const Expect& e : starts) {
         const PdfWord word = findText(words, e.text, 0, e.nth);
