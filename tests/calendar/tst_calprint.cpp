@@ -467,18 +467,9 @@ void TstCalPrint::positions()
         {"Year end review", left + 34.9, apptsTop + line},
     };
     const auto words = pdfWords(pdf);
-    const double tolerance = mmToPt(0.3);
     for (const Expect& e : starts) {
-        const PdfWord word = findText(words, e.text, 0, e.nth);
-        QVERIFY2(!word.text.isEmpty(), qPrintable(e.text));
-        QVERIFY2(qAbs(word.box.left() - mmToPt(e.x)) < tolerance &&
-                     qAbs(word.box.top() - mmToPt(e.y)) < tolerance,
-                 qPrintable(QString("%1 at %2,%3 pt, expected %4,%5")
-                                .arg(e.text)
-                                .arg(word.box.left())
-                                .arg(word.box.top())
-                                .arg(mmToPt(e.x))
-                                .arg(mmToPt(e.y))));
+        const QString wrong = misplaced(words, e.text, e.x, e.y, Edge::Left, 0, e.nth);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
     // Dates and times, narrow and wide, end at their boxes' right edges, 1 mm before what
     // follows them; a date wider than its box prints whole.
@@ -489,16 +480,8 @@ void TstCalPrint::positions()
         {timeAmPm(QTime(12, 59)), left + 34.9 - 1, apptsTop + line},
     };
     for (const Expect& e : ends) {
-        const PdfWord word = findText(words, e.text);
-        QVERIFY2(!word.text.isEmpty(), qPrintable(e.text));
-        QVERIFY2(qAbs(word.box.right() - mmToPt(e.x)) < tolerance &&
-                     qAbs(word.box.top() - mmToPt(e.y)) < tolerance,
-                 qPrintable(QString("%1 ends at %2,%3 pt, expected %4,%5")
-                                .arg(e.text)
-                                .arg(word.box.right())
-                                .arg(word.box.top())
-                                .arg(mmToPt(e.x))
-                                .arg(mmToPt(e.y))));
+        const QString wrong = misplaced(words, e.text, e.x, e.y, Edge::Right);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
     // A date narrower than its box starts inside it (in most locales the first of January).
     const PdfWord narrow = findText(words, shortDate(QDate(2031, 1, 1)));

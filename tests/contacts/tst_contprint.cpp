@@ -341,16 +341,9 @@ void TstContPrint::positionsOnBothPapers()
                         {"called Ann", 13.0, 0, note},
                         {"wrote back", 13.0, 3.7, note}};
     const auto words = pdfWords(pdf);
-    const double tolerance = mmToPt(0.3);
     for (const At& a : starts) {
-        const PdfWord w = findText(words, a.text);
-        QVERIFY2(!w.text.isEmpty(), qPrintable(a.text));
-        QVERIFY2(qAbs(w.box.left() - mmToPt(left + a.x)) < tolerance &&
-                     qAbs(w.box.top() - mmToPt(a.y0 + a.y)) < tolerance,
-                 qPrintable(QString("%1 at %2,%3 mm")
-                                .arg(a.text)
-                                .arg(w.box.left() * 25.4 / 72 - left)
-                                .arg(w.box.top() * 25.4 / 72 - a.y0)));
+        const QString wrong = misplaced(words, a.text, left + a.x, a.y0 + a.y);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
     // Labels end before their values; the note's date ends a millimetre before its text.
     for (const auto& [label, value] : {std::pair{"Phone", "555-011"},
@@ -360,11 +353,10 @@ void TstContPrint::positionsOnBothPapers()
         const PdfWord l = findText(words, label), v = findText(words, value);
         QVERIFY2(l.box.right() < v.box.left(), label);
     }
-    const PdfWord date = findText(words, shortDate(QDate(2024, 5, 1)));
-    QVERIFY(!date.text.isEmpty());
     const double dateEnd = letter ? 26.5 - 1 : 13.0 - 1;
-    QVERIFY2(qAbs(date.box.right() - mmToPt(left + dateEnd)) < tolerance,
-             qPrintable(QString::number(date.box.right() * 25.4 / 72 - left)));
+    const QString wrong =
+        misplaced(words, shortDate(QDate(2024, 5, 1)), left + dateEnd, note, Edge::Right);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 }
 
 void TstContPrint::pagesBreakBetweenContacts()

@@ -157,25 +157,15 @@ void TstReport::textsAtTheirPositions()
         {"short note", left + 26.5, top + header + heading + 14.8},
         {"a note line", left + 26.5, top + header + heading + detail},
     };
-    const double tolerance = mmToPt(0.3);
     for (const Expect& e : starts) {
-        const PdfWord w = findText(words, e.text);
-        QVERIFY2(!w.text.isEmpty(), qPrintable(e.text));
-        QVERIFY2(qAbs(w.box.left() - mmToPt(e.x)) < tolerance &&
-                     qAbs(w.box.top() - mmToPt(e.y)) < tolerance,
-                 qPrintable(QString("%1 at %2,%3 pt, expected %4,%5")
-                                .arg(e.text)
-                                .arg(w.box.left())
-                                .arg(w.box.top())
-                                .arg(mmToPt(e.x))
-                                .arg(mmToPt(e.y))));
+        const QString wrong = misplaced(words, e.text, e.x, e.y);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
     // A right-aligned field ends at its box's right edge.
-    const PdfWord date = findText(words, "6/10/2024");
-    QVERIFY(!date.text.isEmpty());
-    QVERIFY2(qAbs(date.box.right() - mmToPt(left + 6.3 + 19.2)) < tolerance,
-             qPrintable(QString::number(date.box.right())));
-    QVERIFY(date.box.left() > mmToPt(left + 6.3));
+    const QString wrong = misplaced(words, "6/10/2024", left + 6.3 + 19.2,
+                                    top + header + heading + 14.8, Edge::Right);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QVERIFY(findText(words, "6/10/2024").box.left() > mmToPt(left + 6.3));
 }
 
 void TstReport::bandsNeverSplitAcrossPages()
@@ -242,14 +232,13 @@ void TstReport::longTextsWrapInsideThePaper()
              ReportRenderer::Result::Printed);
     const auto words = pdfWords(pdf);
     const double right = mmToPt(139.7 - 12.7) + 0.5;
-    const double tolerance = mmToPt(0.3);
     // The hyphen rule prints whole and may reach into the margin; nothing else does.
     for (const PdfWord& w : words)
         if (!w.text.startsWith("---"))
             QVERIFY2(w.box.right() <= right, qPrintable(w.text.left(20)));
     const PdfWord second = findText(words, "second paragraph");
     QVERIFY(!second.text.isEmpty());
-    QVERIFY2(qAbs(second.box.left() - mmToPt(7.6 + 26.5)) < tolerance,
+    QVERIFY2(qAbs(second.box.left() - mmToPt(7.6 + 26.5)) < mmToPt(0.3),
              qPrintable(QString::number(second.box.left())));
     // The wrapped note pushed what lies below it down, and the next band after that.
     const PdfWord last = findText(words, "last-Ann");

@@ -112,3 +112,21 @@ PdfWord findText(const QList<PdfWord>& words, const QString& text, int page, int
     }
     return {};
 }
+
+QString misplaced(const QList<PdfWord>& words, const QString& text, double xMm, double yMm,
+                  Edge edge, int page, int nth, double toleranceMm)
+{
+    const PdfWord w = findText(words, text, page, nth);
+    if (w.text.isEmpty())
+        return QStringLiteral("\"%1\" is not on page %2").arg(text).arg(page + 1);
+    const double x = (edge == Edge::Left ? w.box.left() : w.box.right()) * 25.4 / 72.0;
+    const double y = w.box.top() * 25.4 / 72.0;
+    if (qAbs(x - xMm) < toleranceMm && qAbs(y - yMm) < toleranceMm)
+        return {};
+    return QStringLiteral("\"%1\" %2 at %3, %4 mm, not at %5, %6 mm")
+        .arg(text, edge == Edge::Left ? QStringLiteral("starts") : QStringLiteral("ends"))
+        .arg(x, 0, 'f', 2)
+        .arg(y, 0, 'f', 2)
+        .arg(xMm, 0, 'f', 2)
+        .arg(yMm, 0, 'f', 2);
+}

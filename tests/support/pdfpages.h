@@ -35,6 +35,14 @@ QStringList pdfPageTexts(const QString& pdf);
 // the box spans them. Empty box when the text is not on the page.
 PdfWord findText(const QList<PdfWord>& words, const QString& text, int page = 0, int nth = 0);
 
+enum class Edge { Left, Right };
+
+// Where a text should be: its box's left (or right) edge and its top, in mm from the paper's
+// top-left corner. Empty when the text is there within the tolerance; otherwise what is wrong,
+// for the failure message.
+QString misplaced(const QList<PdfWord>& words, const QString& text, double xMm, double yMm,
+                  Edge edge = Edge::Left, int page = 0, int nth = 0, double toleranceMm = 0.3);
+
 inline double mmToPt(double mm)
 {
     return mm * 72.0 / 25.4;
