@@ -4,7 +4,6 @@
 #include "core/formats.h"
 
 #include <memory>
-#include <QSizeF>
 
 namespace vumo
 {
@@ -37,8 +36,8 @@ ReportLayout contactListLayout(bool letter)
                                  E::pageNumber(156.6, 2.1)};
     } else {
         l.name = QStringLiteral("CbQrList3");
-        l.paper =
-            QPageSize(QSizeF(139.7, 215.9), QPageSize::Millimeter, QStringLiteral("Half Letter"));
+        // 5.5 x 8.5 inches, which printers know as "Statement".
+        l.paper = QPageSize(QPageSize::Statement);
         l.margins = QMarginsF(7.6, 0, 12.7, 7.6);
         l.font.points = 8;
         l.pageHeader.height = 5.3;
