@@ -7,10 +7,12 @@ pkgs=(
     # Building (ccache and mold only make rebuilds and links faster).
     build-essential cmake ninja-build pkg-config ccache mold
     qt6-base-dev qt6-serialport-dev libsqlite3-dev libgl1-mesa-dev libxkbcommon-dev
-    libzip-dev libgmime-3.0-dev
+    libzip-dev libgmime-3.0-dev libxml2-dev
     # Running: the store's SQL driver, the fonts documents name, certificates to verify
     # mail servers with.
     libqt6sql6-sqlite fonts-dejavu-core fonts-liberation ca-certificates
+    # Opening webmarks in the desktop's browser.
+    xdg-utils
 )
 test_pkgs=(
     # Mail servers on loopback, started by the tests, and their throw-away certificates.

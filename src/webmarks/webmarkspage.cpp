@@ -42,6 +42,11 @@ WebmarksPage::WebmarksPage(QWidget* parent) : QWidget(parent)
                              glyph(Pic::Printer));
     WmBtnEdit =
         speedButton(pnl, "WmBtnEdit", QStringLiteral("Edit this webmark"), glyph(Pic::Pencil));
+    WmBtnImport = speedButton(pnl, "WmBtnImport", QStringLiteral("Import a browser bookmark file"),
+                              standardGlyph(QStyle::SP_DialogOpenButton));
+    WmBtnExport =
+        speedButton(pnl, "WmBtnExport", QStringLiteral("Export to a browser bookmark file"),
+                    standardGlyph(QStyle::SP_DialogSaveButton));
     WmLabelSort = label(pnl, "WmLabelSort", QStringLiteral("Sort by:"));
     WmComboBoxSort =
         dropDown(pnl, "WmComboBoxSort",
@@ -66,6 +71,9 @@ WebmarksPage::WebmarksPage(QWidget* parent) : QWidget(parent)
     commands->setSpacing(2);
     for (QToolButton* b : {WmBtnDelete, WmBtnAdd, WmBtnPrint, WmBtnEdit})
         commands->addWidget(b);
+    commands->addSpacing(8);
+    commands->addWidget(WmBtnImport);
+    commands->addWidget(WmBtnExport);
     commands->addStretch(1);
     commands->addWidget(WmLabelSort);
     commands->addWidget(WmComboBoxSort);

@@ -28,6 +28,9 @@ public:
     QToolButton* WmBtnAdd = nullptr;
     QToolButton* WmBtnPrint = nullptr;
     QToolButton* WmBtnEdit = nullptr;
+    // Browser bookmark files (Netscape bookmark HTML) in and out.
+    QToolButton* WmBtnImport = nullptr;
+    QToolButton* WmBtnExport = nullptr;
     QLabel* WmLabelSort = nullptr;
     QComboBox* WmComboBoxSort = nullptr;
     QCheckBox* WmCheckBoxSearch = nullptr;
