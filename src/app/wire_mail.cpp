@@ -1,6 +1,7 @@
 #include "app/datamod.h"
 #include "app/mnform.h"
 #include "app/setupform.h"
+#include "app/traymenu.h"
 #include "app/wiring.h"
 #include "contacts/contactbook.h"
 #include "contacts/contactspage.h"
@@ -11,8 +12,10 @@
 #include "mail/mailpage.h"
 #include "mail/mailstore.h"
 #include "mail/selectrasform.h"
+#include "webmarks/domainsform.h"
 #include "words/vumorichedit.h"
 
+#include <QAction>
 #include <QMenu>
 #include <QPointer>
 #include <QSerialPort>
@@ -121,6 +124,10 @@ void wireMailPage(TMnForm& form, TDataMod& dm, EmailPage& ui)
                              menu->popup(viewer->viewport()->mapToGlobal(p));
                      });
     page->fillTree();
+
+    QObject::connect(ui.BtnEmailDomain, &QToolButton::clicked, &form,
+                     [&form] { TDomainsForm::open(&form); });
+    ui.BtnEmailDomain->setEnabled(true);
 }
 
 } // namespace
@@ -130,6 +137,11 @@ void wireMail(TMnForm& form, TDataMod& dm)
     form.onPageBuilt(MnTab::Email, [&form, &dm](QWidget* p) {
         wireMailPage(form, dm, *static_cast<EmailPage*>(p));
     });
+    // The domain codes need no page: the tray opens them from anywhere.
+    if (QAction* tray = trayAction(dm.TrayMenu, QStringLiteral("TrayDomainCodes"))) {
+        QObject::connect(tray, &QAction::triggered, &form, [&form] { TDomainsForm::open(&form); });
+        tray->setEnabled(true);
+    }
 
     // Mail accounts on the setup dialog's Email tab.
     if (auto* setup = form.findChild<TSetupForm*>()) {

@@ -1,5 +1,7 @@
 #include "contacts/cophonecodes.h"
 
+#include "core/codelist.h"
+
 #include <algorithm>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -183,8 +185,6 @@ QString shownCode(const char* code)
     return c.contains(QLatin1Char('-')) ? c : c.rightJustified(8, QLatin1Char(' '));
 }
 
-constexpr int StoredRole = Qt::UserRole;
-
 } // namespace
 
 const std::vector<PhoneCode>& phoneCodes()
@@ -204,28 +204,19 @@ TCoPhoneCodesForm::TCoPhoneCodesForm(QWidget* parent) : TGradientForm(parent)
     setCaption(QStringLiteral("  Country Phone Codes"));
     auto* lay = new QVBoxLayout(clientArea());
 
-    m_list = new QTreeWidget(clientArea());
+    m_list = new SortedCodeList(SortedCodeList::OtherColumn::Ascending,
+                                {QStringLiteral("Code"), QStringLiteral("Country")}, clientArea());
     m_list->setObjectName(QStringLiteral("PhoneCodes"));
-    m_list->setHeaderLabels({QStringLiteral("Code"), QStringLiteral("Country")});
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->header()->setSectionsClickable(true);
-    m_list->header()->setSortIndicatorShown(true);
-    m_list->header()->setStretchLastSection(true);
+    std::vector<std::pair<QString, QString>> rows;
+    for (const PhoneCode& c : phoneCodes())
+        rows.emplace_back(c.code, c.country);
+    m_list->setRows(rows);
     // The padding lines the codes up only in a fixed-pitch font.
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    const auto& codes = phoneCodes();
-    for (int i = 0; i < int(codes.size()); ++i) {
-        auto* item = new QTreeWidgetItem(m_list, {codes[size_t(i)].code, codes[size_t(i)].country});
-        item->setData(CodeColumn, StoredRole, i);
-        item->setFont(CodeColumn, fixed);
-    }
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        m_list->topLevelItem(i)->setFont(CodeColumn, fixed);
     m_list->setColumnWidth(CodeColumn,
                            QFontMetrics(fixed).horizontalAdvance(QString(10, QLatin1Char('M'))));
-    connect(m_list->header(), &QHeaderView::sectionClicked, this,
-            &TCoPhoneCodesForm::PhoneCodesColumnClick);
     lay->addWidget(m_list, 1);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, clientArea());
@@ -236,7 +227,7 @@ TCoPhoneCodesForm::TCoPhoneCodesForm(QWidget* parent) : TGradientForm(parent)
     // A dialog border: the user does not size it, but the window manager may.
     resize(340, 460);
     setMinimumSize(size());
-    sortList();
+    m_list->sortBy(CodeColumn, Qt::AscendingOrder);
 }
 
 QPoint TCoPhoneCodesForm::placement(const QRect& mainFrame, bool mainMaximized, const QSize& size)
@@ -255,33 +246,7 @@ void TCoPhoneCodesForm::showEvent(QShowEvent* e)
 
 void TCoPhoneCodesForm::PhoneCodesColumnClick(int column)
 {
-    if (column == m_sortColumn)
-        m_order = m_order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-    else
-        m_order = Qt::AscendingOrder;
-    m_sortColumn = column;
-    sortList();
-}
-
-void TCoPhoneCodesForm::sortList()
-{
-    QList<QTreeWidgetItem*> items;
-    while (m_list->topLevelItemCount() > 0)
-        items << m_list->takeTopLevelItem(0);
-    const int col = m_sortColumn;
-    // Ordinal text order; equal texts keep the order stored, so every sort is repeatable
-    // and descending is exactly ascending reversed.
-    auto less = [col](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-        const int c = a->text(col).compare(b->text(col), Qt::CaseSensitive);
-        if (c != 0)
-            return c < 0;
-        return a->data(CodeColumn, StoredRole).toInt() < b->data(CodeColumn, StoredRole).toInt();
-    };
-    std::sort(items.begin(), items.end(), less);
-    if (m_order == Qt::DescendingOrder)
-        std::reverse(items.begin(), items.end());
-    m_list->addTopLevelItems(items);
-    m_list->header()->setSortIndicator(m_sortColumn, m_order);
+    m_list->columnClicked(column);
 }
 
 } // namespace vumo

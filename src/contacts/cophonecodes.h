@@ -2,6 +2,7 @@
 // column.
 #pragma once
 
+#include "core/codelist.h"
 #include "core/gradientform.h"
 
 #include <QPoint>
@@ -49,12 +50,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    void sortList();
-
     QPointer<const QWidget> m_mainWindow;
-    QTreeWidget* m_list;
-    int m_sortColumn = CodeColumn;
-    Qt::SortOrder m_order = Qt::AscendingOrder;
+    SortedCodeList* m_list;
 };
 
 } // namespace vumo
