@@ -217,6 +217,7 @@ void TMnForm::attach(TDataMod* dm, TSetupForm* setup)
     wireMail(*this, *dm);
     wireMailSend(*this, *dm);
     wireMailGet(*this, *dm);
+    wireWebmarkPrint(*this, *dm);
     dm->TrayIcon->setIcon(programIcon());
     // Without a notification area the window keeps its task-bar entry and the program
     // works the same.

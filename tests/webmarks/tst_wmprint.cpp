@@ -1,22 +1,33 @@
 // The webmark list's print window: categories offered and chosen, the lines it writes, the
 // scratch editor put back, and the printed page read back from PDF.
+#include "app/datamod.h"
+#include "app/mnform.h"
+#include "app/startup.h"
 #include "core/categorylist.h"
 #include "core/dataset.h"
 #include "core/printing.h"
+#include "core/store.h"
 #include "cupsfixture.h"
 #include "messagerecorder.h"
+#include "modals.h"
+#include "pages.h"
 #include "pdfpages.h"
 #include "storefixture.h"
+#include "webmarks/webmarkspage.h"
 #include "webmarks/wmprtform.h"
+#include "words/documents.h"
 #include "words/vumorichedit.h"
+#include "words/wordspage.h"
 
 #include <memory>
 #include <QCheckBox>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QToolButton>
 
 using namespace vumo;
 
@@ -94,6 +105,7 @@ private Q_SLOTS:
     void scratchEditorPutBack();
     void printedPageReadsBack();
     void straightToTheDefaultPrinter();
+    void opensFromTheWebmarksTab();
 
 private:
     std::unique_ptr<CupsFixture> m_cups;
@@ -255,6 +267,42 @@ void TstWmPrint::straightToTheDefaultPrinter()
     QCOMPARE(m_cups->jobCount(), 1);
     QCOMPARE(pdfInfo(job).title, QString("Webmarks"));
     QVERIFY(!findText(pdfWords(job), "Name: Grandma").text.isEmpty());
+}
+
+void TstWmPrint::opensFromTheWebmarksTab()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + '/';
+    Store::createFresh(folder + "Data");
+    test::MessageRecorder boxes;
+    VumoSession s(folder);
+    QVERIFY(s.start());
+    QSqlQuery q(s.dm->database());
+    QVERIFY(q.exec("INSERT INTO webmarks (Name, URL, Category, Notes) "
+                   "VALUES ('Tab', 'tab.example', 'Work', '')"));
+    s.form->show();
+    auto* page = showPage<WebmarksPage>(s.form);
+    QVERIFY(page->WmBtnPrint->isEnabled());
+    QString caption, printed;
+    Modals modals;
+    modals.expect("vumo::TWmPrtForm", [&](QWidget* w) {
+        auto* prt = static_cast<TWmPrtForm*>(w);
+        caption = prt->windowTitle();
+        prt->printer = [&](QWidget*, const QTextDocument& doc, const QString&, double) {
+            printed = doc.toPlainText();
+            return true;
+        };
+        prt->BtnOK->click();
+    });
+    page->WmBtnPrint->click();
+    QVERIFY(modals.done());
+    QCOMPARE(caption, QString("  Print Webmarks"));
+    QVERIFY2(printed.contains("      Name:  Tab\t   URL:  tab.example"), qPrintable(printed));
+    // The word processor's scratch editor has its margins and font back.
+    TvumoRichEdit* scratch = s.form->page<WordsPage>()->documents->richEditLoad();
+    QCOMPARE(scratch->Margins()->Left(), 0);
+    QCOMPARE(scratch->font().family(), QString("Times New Roman"));
+    QVERIFY(boxes.texts().isEmpty());
 }
 
 QTEST_MAIN(TstWmPrint)
