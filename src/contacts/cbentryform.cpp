@@ -1,6 +1,7 @@
 #include "contacts/cbentryform.h"
 
 #include "core/datasource.h"
+#include "core/entermoveson.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/store.h"
@@ -9,7 +10,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,14 +39,6 @@ constexpr EntryField kAfter[] = {
     {"Notes", "Notes"},
     {"Category", "Category"},
 };
-
-bool isEnter(const QEvent* e)
-{
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    const int key = static_cast<const QKeyEvent*>(e)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
 
 } // namespace
 
@@ -79,7 +71,6 @@ TCbEntryForm::TCbEntryForm(DataSource* source, Settings* settings, QWidget* pare
         const int chars = qBound(8, def ? def->size : 24, 48);
         e->setFixedWidth(charWidth * (chars + 2) + 8);
         m_source->bindEdit(e, field);
-        m_edits << e;
         addRow(f.label, e);
     };
     for (const EntryField& f : kBefore)
@@ -111,11 +102,6 @@ TCbEntryForm::TCbEntryForm(DataSource* source, Settings* settings, QWidget* pare
     m_ok->setObjectName(QStringLiteral("CbEntBtnOk"));
     m_cancel = new QPushButton(QStringLiteral("Cancel"), clientArea());
     m_cancel->setObjectName(QStringLiteral("CbEntBtnCancel"));
-    // Enter moves between fields; no button may take it as "press the default button".
-    for (QPushButton* b : {m_ok, m_cancel}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
     connect(m_ok, &QPushButton::clicked, this, &TCbEntryForm::CbEntBtnOkClick);
     connect(m_cancel, &QPushButton::clicked, this, &TCbEntryForm::CbEntBtnCancelClick);
 
@@ -130,13 +116,7 @@ TCbEntryForm::TCbEntryForm(DataSource* source, Settings* settings, QWidget* pare
     column->addLayout(grid);
     column->addLayout(buttons);
 
-    // Key preview: the window sees Enter before any of its controls does.
-    for (QLineEdit* e : std::as_const(m_edits))
-        e->installEventFilter(this);
-    for (QWidget* w : {static_cast<QWidget*>(m_pgp), static_cast<QWidget*>(m_ok),
-                       static_cast<QWidget*>(m_cancel)})
-        w->installEventFilter(this);
-
+    enterMovesOn(this);
     showPgpIdentity();
     setMinimumSize(sizeHint());
 }
@@ -162,24 +142,6 @@ void TCbEntryForm::showPgpIdentity()
     const QSignalBlocker block(m_pgp);
     m_pgp->setCurrentIndex(m_pgp->findText(m_source->dataset()->text(QStringLiteral("PGPIdentity")),
                                            Qt::MatchExactly));
-}
-
-bool TCbEntryForm::eventFilter(QObject* watched, QEvent* event)
-{
-    if (isEnter(event)) {
-        focusNextPrevChild(true);
-        return true;
-    }
-    return TGradientForm::eventFilter(watched, event);
-}
-
-void TCbEntryForm::keyPressEvent(QKeyEvent* e)
-{
-    if (isEnter(e)) {
-        focusNextPrevChild(true);
-        return;
-    }
-    TGradientForm::keyPressEvent(e);
 }
 
 void TCbEntryForm::CbEntBtnOkClick()

@@ -37,16 +37,11 @@ public:
 
     void reject() override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* e) override;
-
 private:
     void showPgpIdentity();
 
     DataSource* m_source;
     Settings* m_settings;
-    QList<QLineEdit*> m_edits;
     QComboBox* m_pgp = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
