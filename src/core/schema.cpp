@@ -76,10 +76,11 @@ std::vector<TableDef> buildTables()
                      {"Notes", F::Text, 255, false},
                  },
                  "WebMarkId",
+                 // As the contacts' names: every letter without regard to case.
                  {
-                     {"wmname", {"Name COLLATE NOCASE", "WebMarkId"}},
-                     {"wmaddress", {"URL COLLATE NOCASE", "WebMarkId"}},
-                     {"wmcategory", {"Category COLLATE NOCASE", "WebMarkId"}},
+                     {"wmname", {"Name COLLATE VUMOCASE", "WebMarkId"}},
+                     {"wmaddress", {"URL COLLATE VUMOCASE", "WebMarkId"}},
+                     {"wmcategory", {"Category COLLATE VUMOCASE", "WebMarkId"}},
                  },
                  "wmcategory"});
     t.push_back({"mailcats", {{"CategoryName", F::Text, 12, true}}, "CategoryName", {}, ""});
