@@ -218,6 +218,7 @@ void TMnForm::attach(TDataMod* dm, TSetupForm* setup)
     wireMailSend(*this, *dm);
     wireMailGet(*this, *dm);
     wireWebmarkPrint(*this, *dm);
+    wireWebmarks(*this, *dm);
     dm->TrayIcon->setIcon(programIcon());
     // Without a notification area the window keeps its task-bar entry and the program
     // works the same.

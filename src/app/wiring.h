@@ -19,5 +19,6 @@ void wireMail(TMnForm& form, TDataMod& dm);
 void wireMailSend(TMnForm& form, TDataMod& dm);
 void wireMailGet(TMnForm& form, TDataMod& dm);
 void wireWebmarkPrint(TMnForm& form, TDataMod& dm);
+void wireWebmarks(TMnForm& form, TDataMod& dm);
 
 } // namespace vumo

@@ -17,6 +17,8 @@ class QToolButton;
 namespace vumo
 {
 
+class WebmarksTab;
+
 class WebmarksPage : public QWidget
 {
     Q_OBJECT
@@ -40,6 +42,8 @@ public:
     QComboBox* CmBxProxy = nullptr;
     QPushButton* BtnDelProxy = nullptr;
     QTableView* WmDBGrid = nullptr;
+    // What the controls do; set when the tab is wired.
+    WebmarksTab* tab = nullptr;
 };
 
 } // namespace vumo
