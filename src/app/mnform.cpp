@@ -233,9 +233,10 @@ void TMnForm::loadProxies()
     if (f.open(QIODevice::ReadOnly)) {
         QString text = QString::fromUtf8(f.readAll());
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        lines = text.split(QLatin1Char('\n'));
-        if (!lines.isEmpty() && lines.last().isEmpty())
-            lines.removeLast();
+        // A blank line is no proxy: the list never offers an empty item.
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (!line.trimmed().isEmpty())
+                lines << line;
     }
     m_proxies.setStringList(lines);
 }

@@ -261,7 +261,8 @@ void TestStartup::closeEmptiesBackupAndWritesProxies()
     test::MessageRecorder boxes;
     QFile proxies(f.path() + "proxies.txt");
     QVERIFY(proxies.open(QIODevice::WriteOnly));
-    proxies.write("proxy.one:8080\r\nproxy.two:3128\r\n");
+    // CR LF line ends, a blank line and a blanks-only one (no proxy), bytes that are no UTF-8.
+    proxies.write("proxy.one:8080\r\n\r\n   \r\nproxy.two:3128\r\nbad\xff\xfe:1\r\n");
     proxies.close();
 
     VumoSession s(f.path());
@@ -274,8 +275,9 @@ void TestStartup::closeEmptiesBackupAndWritesProxies()
         QVERIFY(b.open(QIODevice::WriteOnly));
     }
     QComboBox* list = showPage<WebmarksPage>(s.form)->CmBxProxy;
-    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->count(), 3);
     QCOMPARE(list->currentText(), QString("proxy.one:8080"));
+    list->removeItem(2);
     list->addItem("proxy.three:80");
     QVERIFY(s.form->close());
 
