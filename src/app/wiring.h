@@ -18,5 +18,6 @@ void wireUtilities(TMnForm& form, TDataMod& dm);
 void wireMail(TMnForm& form, TDataMod& dm);
 void wireMailSend(TMnForm& form, TDataMod& dm);
 void wireMailGet(TMnForm& form, TDataMod& dm);
+void wireRefDocs(TMnForm& form, TDataMod& dm);
 
 } // namespace vumo
