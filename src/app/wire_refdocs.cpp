@@ -4,7 +4,6 @@
 #include "app/wiring.h"
 #include "webmarks/refdocs.h"
 #include "webmarks/referencepage.h"
-#include "words/wordspage.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -298,6 +298,10 @@ void TstRefDocs::maintenanceKeepsTheList_data()
         << QStringList{"apple", "Bob's notes"} << "rename"
         << "Bob's notes"
         << "Bob's 'old' notes" << yes << QStringList() << QStringList{"apple", "Bob's 'old' notes"};
+    // Edit with no document at all adds one, as the table's edit does.
+    QTest::newRow("edit: no documents") << QStringList() << "rename"
+                                        << ""
+                                        << "First" << yes << QStringList() << QStringList{"First"};
     QTest::newRow("rename: taken name") << az << "rename"
                                         << "Zebra"
                                         << "apple" << yes << QStringList{duplicate("apple")} << az;
