@@ -14,6 +14,7 @@
 #include "core/timers.h"
 #include "mail/emailpage.h"
 #include "utilities/utilitiespage.h"
+#include "webmarks/refdocs.h"
 #include "webmarks/referencepage.h"
 #include "webmarks/webmarkspage.h"
 #include "words/documents.h"
@@ -30,6 +31,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -219,6 +221,7 @@ void TMnForm::attach(TDataMod* dm, TSetupForm* setup)
     wireMailGet(*this, *dm);
     wireWebmarkPrint(*this, *dm);
     wireWebmarks(*this, *dm);
+    wireRefDocs(*this, *dm);
     dm->TrayIcon->setIcon(programIcon());
     // Without a notification area the window keeps its task-bar entry and the program
     // works the same.
@@ -298,16 +301,14 @@ void TMnForm::FormShow()
 
 void TMnForm::fillRefDocs(ReferencePage* refs)
 {
-    QComboBox* docs = refs->RfCmBxDocs;
+    // The table rests on the settings record again whatever happens here.
+    const auto restore = qScopeGuard([this] { m_dm->setRefDocFilterSetup(); });
     m_dm->setRefDocFilterDocuments();
-    docs->setUpdatesEnabled(false);
-    docs->clear();
     Dataset* t = m_dm->RefDocTbl;
+    QStringList names;
     for (int row = 0; row < t->rowCount(); ++row)
-        docs->addItem(t->valueAt(row, QStringLiteral("RecordName")).toString());
-    docs->setCurrentIndex(docs->count() > 0 ? 0 : -1);
-    docs->setUpdatesEnabled(true);
-    m_dm->setRefDocFilterSetup();
+        names << t->valueAt(row, QStringLiteral("RecordName")).toString();
+    RefDocs::setNames(refs->RfCmBxDocs, names);
 }
 
 void TMnForm::applyWindowState()

@@ -20,5 +20,6 @@ void wireMailSend(TMnForm& form, TDataMod& dm);
 void wireMailGet(TMnForm& form, TDataMod& dm);
 void wireWebmarkPrint(TMnForm& form, TDataMod& dm);
 void wireWebmarks(TMnForm& form, TDataMod& dm);
+void wireRefDocs(TMnForm& form, TDataMod& dm);
 
 } // namespace vumo

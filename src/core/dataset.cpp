@@ -30,6 +30,15 @@ QString errorText(const QSqlQuery& q)
     return t.isEmpty() ? q.lastError().text() : t;
 }
 
+// The driver's code for an error, which is SQLite's extended result code: it tells a
+// duplicate key (SQLITE_CONSTRAINT_PRIMARYKEY, _UNIQUE) from other constraints.
+int errorCode(const QSqlError& e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok ? code : 0;
+}
+
 // Turns ":name" placeholders into "?" and collects their values in order.
 SqlCondition positional(const QString& sql, const QHash<QString, QVariant>& params)
 {
@@ -670,6 +679,7 @@ void Dataset::insert()
             m_buffer[col] = m_master->storedField(m_masterField);
     }
     m_error.clear();
+    m_errorCode = 0;
     setState(State::Insert);
     Q_EMIT currentChanged();
 }
@@ -689,6 +699,7 @@ bool Dataset::edit()
         return false;
     m_buffer = rowValues(m_current);
     m_error.clear();
+    m_errorCode = 0;
     setState(State::Edit);
     return true;
 }
@@ -698,6 +709,7 @@ bool Dataset::post()
     if (!isEditing())
         return true;
     m_error.clear();
+    m_errorCode = 0;
     if (m_beforePost && !m_beforePost(*this))
         return false;
     QStringList names, marks;
@@ -728,16 +740,19 @@ bool Dataset::post()
     bindAll(q, values);
     if (!m_db.transaction()) {
         m_error = m_db.lastError().databaseText();
+        m_errorCode = errorCode(m_db.lastError());
         return false;
     }
     if (!q.exec()) {
         m_error = errorText(q);
+        m_errorCode = errorCode(q.lastError());
         m_db.rollback();
         return false;
     }
     const qint64 rowid = m_state == State::Insert ? q.lastInsertId().toLongLong() : m_current;
     if (!m_db.commit()) {
         m_error = m_db.lastError().databaseText();
+        m_errorCode = errorCode(m_db.lastError());
         m_db.rollback();
         return false;
     }
@@ -749,12 +764,18 @@ bool Dataset::post()
     return true;
 }
 
+bool Dataset::lastErrorIsDuplicate() const
+{
+    return m_errorCode == SQLITE_CONSTRAINT_PRIMARYKEY || m_errorCode == SQLITE_CONSTRAINT_UNIQUE;
+}
+
 void Dataset::cancel()
 {
     if (!isEditing())
         return;
     m_buffer.clear();
     m_error.clear();
+    m_errorCode = 0;
     setState(State::Browse);
     Q_EMIT currentChanged();
 }
@@ -775,10 +796,12 @@ bool Dataset::deleteRecord()
     q.addBindValue(m_current);
     if (!m_db.transaction()) {
         m_error = m_db.lastError().databaseText();
+        m_errorCode = errorCode(m_db.lastError());
         return false;
     }
     if (!q.exec() || !m_db.commit()) {
         m_error = errorText(q);
+        m_errorCode = errorCode(q.lastError());
         m_db.rollback();
         return false;
     }

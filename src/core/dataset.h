@@ -111,10 +111,20 @@ public:
     // Reads the records again, keeping the current one where it still qualifies.
     void refresh();
     QString lastError() const { return m_error; }
+    // The engine's extended result code of the last failed write; 0 when it did not come
+    // from the store (a before-post hook, say).
+    int lastErrorCode() const { return m_errorCode; }
+    // The last write failed because another record already holds the same key or unique
+    // value: judged by the engine's code, whatever its message says.
+    bool lastErrorIsDuplicate() const;
 
     // Called before a post writes; returning false stops the post (set the error text).
     void setBeforePost(std::function<bool(Dataset&)> hook) { m_beforePost = std::move(hook); }
-    void setLastError(const QString& e) { m_error = e; }
+    void setLastError(const QString& e)
+    {
+        m_error = e;
+        m_errorCode = 0;
+    }
 
     // Model: the columns shown (all fields unless set) and their titles.
     void setColumns(const QStringList& fields, const QStringList& titles = {});
@@ -173,6 +183,7 @@ private:
     bool m_eof = false, m_bof = false;
     QVector<QVariant> m_buffer; // edit buffer, in field order
     QString m_error;
+    int m_errorCode = 0;
     QStringList m_columns, m_titles;
 };
 

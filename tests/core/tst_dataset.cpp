@@ -307,6 +307,7 @@ void TestDataset::failedPostWritesNothing()
     t.setField("Memo1", "duplicate");
     QVERIFY(!t.post());
     QVERIFY2(t.lastError().contains("UNIQUE"), qPrintable(t.lastError()));
+    QVERIFY2(t.lastErrorIsDuplicate(), qPrintable(QString::number(t.lastErrorCode())));
     QCOMPARE(t.state(), Dataset::State::Insert);
     QCOMPARE(t.text("Memo1"), QString("duplicate"));
     t.cancel();
@@ -319,6 +320,8 @@ void TestDataset::failedPostWritesNothing()
     t.setField("RecordName", QString(81, 'x'));
     QVERIFY(!t.post());
     QVERIFY(t.lastError().contains("CHECK"));
+    QVERIFY(t.lastErrorCode() != 0);
+    QVERIFY(!t.lastErrorIsDuplicate());
 }
 
 void TestDataset::recordCountCountsInTheStore()
