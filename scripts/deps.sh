@@ -19,6 +19,8 @@ test_pkgs=(
     dovecot-pop3d python3-aiosmtpd openssl
     # Reference tools the tests compare with: Info-ZIP, pdftotext for printed pages.
     zip unzip poppler-utils
+    # pandoc reads back the RTF that Vumo Words writes.
+    pandoc
     # A private CUPS server with a print queue, started by the printing tests.
     cups-daemon cups-client
     # Benchmarks: fetchmail as the download peer, a display for the window benchmarks.

@@ -4,12 +4,22 @@
 #pragma once
 
 #include <QByteArray>
+#include <QTextFormat>
 
 class QTextCursor;
 class QTextDocument;
 
 namespace vumo::rtf
 {
+
+// What RTF says that QTextFormat has no property for, kept so that it is written back.
+enum Property {
+    // Block, bool: the paragraph stays on the page of the next one ("\keepn").
+    KeepWithNext = QTextFormat::UserProperty + 0x210,
+    // Character, int half-points: text raised ("\up", positive) or lowered ("\dn", negative)
+    // at its own size, where "\super" and "\sub" make it smaller.
+    BaselineShift = QTextFormat::UserProperty + 0x211,
+};
 
 // True when the bytes begin as an RTF document does ("{\rtf").
 bool isRtf(const QByteArray& bytes);

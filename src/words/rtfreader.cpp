@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <QColor>
 #include <QHash>
@@ -24,12 +25,18 @@ namespace
 constexpr int MaxDepth = 512;
 // RTF lengths are twips; the document measures in pixels at 96 per inch.
 constexpr double TwipsPerPixel = 15.0;
+// The largest spacing word processors offer (1584 points): more would only overflow the layout.
+constexpr int MaxSpacing = 31680;
 
 struct CharState {
     int font = -1;
     int halfPoints = 24;
     bool bold = false, italic = false, underline = false, strike = false;
     int fg = 0, bg = 0;
+    int script = 0; // 1 superscript, -1 subscript
+    int shift = 0;  // half-points up (down when negative) of "\up" and "\dn"
+    bool smallCaps = false, allCaps = false;
+    int spacing = 0; // twips between letters
     bool operator==(const CharState&) const = default;
 };
 
@@ -38,6 +45,10 @@ struct ParaState {
     int left = 0, right = 0, first = 0;
     bool bullet = false, numbered = false;
     bool pageBreakBefore = false;
+    int before = 0, after = 0; // twips
+    int lineSpacing = 0;       // twips, negative: exactly; 0: single
+    bool lineMultiple = false; // lineSpacing is 240ths of a line
+    bool keepNext = false;
     QList<int> tabs;
 };
 
@@ -601,6 +612,41 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
             pa.bullet = true;
     } else if (w == "pagebb") {
         pa.pageBreakBefore = on;
+    } else if (w == "sb") {
+        pa.before = qBound(0, n, MaxSpacing);
+    } else if (w == "sa") {
+        pa.after = qBound(0, n, MaxSpacing);
+    } else if (w == "sl") {
+        pa.lineSpacing = qBound(-MaxSpacing, n, MaxSpacing);
+    } else if (w == "slmult") {
+        pa.lineMultiple = n == 1;
+    } else if (w == "keepn") {
+        pa.keepNext = on;
+    } else if (w == "super") {
+        ch.script = 1;
+        ch.shift = 0;
+    } else if (w == "sub") {
+        ch.script = -1;
+        ch.shift = 0;
+    } else if (w == "nosupersub") {
+        ch.script = ch.shift = 0;
+    } else if (w == "up" || w == "dn") {
+        // "\up0" ends a shift, not a "\super" given with no shift.
+        const int by = qBound(0, hasParam ? n : 6, 3276);
+        if (by > 0)
+            ch.script = w == "up" ? 1 : -1;
+        else if (ch.shift != 0)
+            ch.script = 0;
+        ch.shift = w == "up" ? by : -by;
+    } else if (w == "scaps") {
+        ch.smallCaps = on;
+    } else if (w == "caps") {
+        ch.allCaps = on;
+    } else if (w == "expnd") {
+        // Quarter points, five twips each.
+        ch.spacing = int(qBound(-MaxSpacing * 1LL, n * 5LL, MaxSpacing * 1LL));
+    } else if (w == "expndtw") {
+        ch.spacing = qBound(-MaxSpacing, n, MaxSpacing);
     }
 }
 
@@ -619,6 +665,19 @@ QTextCharFormat Reader::charFormat(const CharState& ch) const
         f.setForeground(m_colors[size_t(ch.fg)]);
     if (ch.bg > 0 && ch.bg < int(m_colors.size()) && m_colors[size_t(ch.bg)].isValid())
         f.setBackground(m_colors[size_t(ch.bg)]);
+    if (ch.script != 0)
+        f.setVerticalAlignment(ch.script > 0 ? QTextCharFormat::AlignSuperScript
+                                             : QTextCharFormat::AlignSubScript);
+    if (ch.shift != 0)
+        f.setProperty(BaselineShift, ch.shift);
+    if (ch.allCaps)
+        f.setFontCapitalization(QFont::AllUppercase);
+    else if (ch.smallCaps)
+        f.setFontCapitalization(QFont::SmallCaps);
+    if (ch.spacing != 0) {
+        f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        f.setFontLetterSpacing(ch.spacing / TwipsPerPixel);
+    }
     return f;
 }
 
@@ -633,6 +692,21 @@ QTextBlockFormat Reader::blockFormat(const ParaState& p) const
     f.setRightMargin(qMax(0, p.right) / TwipsPerPixel);
     if (p.pageBreakBefore)
         f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    if (p.before > 0)
+        f.setTopMargin(p.before / TwipsPerPixel);
+    if (p.after > 0)
+        f.setBottomMargin(p.after / TwipsPerPixel);
+    if (p.lineSpacing != 0) {
+        const double pixels = std::abs(p.lineSpacing) / TwipsPerPixel;
+        if (p.lineSpacing < 0)
+            f.setLineHeight(pixels, QTextBlockFormat::FixedHeight);
+        else if (p.lineMultiple)
+            f.setLineHeight(p.lineSpacing * 100.0 / 240, QTextBlockFormat::ProportionalHeight);
+        else
+            f.setLineHeight(pixels, QTextBlockFormat::MinimumHeight);
+    }
+    if (p.keepNext)
+        f.setProperty(KeepWithNext, true);
     if (!p.tabs.isEmpty()) {
         QList<QTextOption::Tab> tabs;
         for (int t : p.tabs)

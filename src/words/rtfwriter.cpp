@@ -38,6 +38,48 @@ private:
     QByteArray m_body;
 };
 
+// "\sl" in twips (negative: exactly) or 240ths of a line with "\slmult1".
+QByteArray lineSpacing(const QTextBlockFormat& f)
+{
+    const double h = f.lineHeight();
+    switch (f.lineHeightType()) {
+    case QTextBlockFormat::FixedHeight:
+        return h > 0 ? "\\sl-" + QByteArray::number(twips(h)) + "\\slmult0" : QByteArray();
+    case QTextBlockFormat::MinimumHeight:
+        return h > 0 ? "\\sl" + QByteArray::number(twips(h)) + "\\slmult0" : QByteArray();
+    case QTextBlockFormat::ProportionalHeight:
+        return h > 0 ? "\\sl" + QByteArray::number(std::lround(h * 2.4)) + "\\slmult1"
+                     : QByteArray();
+    default:
+        return {}; // single spacing, or a distance between lines that RTF cannot say
+    }
+}
+
+// Raised and lowered text, capitals and the space between letters.
+QByteArray characterLayout(const QTextCharFormat& f)
+{
+    QByteArray out;
+    const int shift = f.intProperty(BaselineShift);
+    if (shift > 0)
+        out += "\\up" + QByteArray::number(shift);
+    else if (shift < 0)
+        out += "\\dn" + QByteArray::number(-shift);
+    else if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+        out += "\\super";
+    else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+        out += "\\sub";
+    if (f.fontCapitalization() == QFont::AllUppercase)
+        out += "\\caps";
+    else if (f.fontCapitalization() == QFont::SmallCaps)
+        out += "\\scaps";
+    if (f.fontLetterSpacingType() == QFont::AbsoluteSpacing && f.fontLetterSpacing() != 0) {
+        const int tw = twips(f.fontLetterSpacing());
+        // Quarter points first for readers that know no twips.
+        out += "\\expnd" + QByteArray::number(tw / 5) + "\\expndtw" + QByteArray::number(tw);
+    }
+    return out;
+}
+
 int Writer::fontIndex(const QString& family)
 {
     qsizetype i = m_fonts.indexOf(family);
@@ -116,6 +158,13 @@ QByteArray Writer::run()
         m_body += "\\pard";
         if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             m_body += "\\pagebb";
+        if (bf.boolProperty(KeepWithNext))
+            m_body += "\\keepn";
+        if (bf.topMargin() > 0)
+            m_body += "\\sb" + QByteArray::number(twips(bf.topMargin()));
+        if (bf.bottomMargin() > 0)
+            m_body += "\\sa" + QByteArray::number(twips(bf.bottomMargin()));
+        m_body += lineSpacing(bf);
         const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
         if (a & Qt::AlignHCenter)
             m_body += "\\qc";
@@ -170,6 +219,7 @@ QByteArray Writer::run()
                 m_body += "\\ul";
             if (f.fontStrikeOut())
                 m_body += "\\strike";
+            m_body += characterLayout(f);
             if (f.hasProperty(QTextFormat::ForegroundBrush) &&
                 f.foreground().style() != Qt::NoBrush)
                 m_body += "\\cf" + QByteArray::number(colorIndex(f.foreground().color()));

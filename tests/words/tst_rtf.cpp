@@ -1,5 +1,7 @@
 #include "words/rtf.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -49,6 +51,73 @@ QTextCharFormat formatOf(const QTextDocument& doc, const QString& word)
     return c.charFormat();
 }
 
+// Spacing, line height and the letter forms of each paragraph, in pixels: a line per block,
+// "before=16 exact=24 keepn | text[super shift=6] more[]".
+QStringList layout(const QTextDocument& doc)
+{
+    QStringList out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat bf = b.blockFormat();
+        QStringList words;
+        if (bf.topMargin() != 0)
+            words << "before=" + QString::number(bf.topMargin());
+        if (bf.bottomMargin() != 0)
+            words << "after=" + QString::number(bf.bottomMargin());
+        const QString h = QString::number(bf.lineHeight());
+        switch (bf.lineHeightType()) {
+        case QTextBlockFormat::FixedHeight:
+            words << "exact=" + h;
+            break;
+        case QTextBlockFormat::MinimumHeight:
+            words << "atleast=" + h;
+            break;
+        case QTextBlockFormat::ProportionalHeight:
+            words << "lines=" + h + "%";
+            break;
+        case QTextBlockFormat::SingleHeight:
+            break;
+        default:
+            words << "lineheight?";
+        }
+        if (bf.boolProperty(rtf::KeepWithNext))
+            words << "keepn";
+        if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            words << "pagebb";
+        words << "|";
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            QStringList forms;
+            if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+                forms << "super";
+            else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+                forms << "sub";
+            if (f.hasProperty(rtf::BaselineShift))
+                forms << "shift=" + QString::number(f.intProperty(rtf::BaselineShift));
+            if (f.fontCapitalization() == QFont::SmallCaps)
+                forms << "scaps";
+            else if (f.fontCapitalization() == QFont::AllUppercase)
+                forms << "caps";
+            if (f.hasProperty(QTextFormat::FontLetterSpacing) &&
+                f.fontLetterSpacingType() == QFont::AbsoluteSpacing)
+                forms << "spacing=" + QString::number(f.fontLetterSpacing());
+            words << it.fragment().text() + "[" + forms.join(' ') + "]";
+        }
+        out << words.join(' ');
+    }
+    return out;
+}
+
+// Letters and digits only, folded: what a reader must keep of the text however it lays it
+// out ("x²" and "x^(2)" both give "x2").
+QString letters(const QString& s)
+{
+    QString out;
+    for (QChar c : s.normalized(QString::NormalizationForm_KC).toCaseFolded())
+        if (c.isLetterOrNumber())
+            out += c;
+    return out;
+}
+
 QByteArray fixture(const QString& name)
 {
     QFile f(QStringLiteral(VUMO_TEST_DATA "/rtf/") + name);
@@ -70,6 +139,10 @@ private Q_SLOTS:
     void skipsWhatItCannotShow();
     void badInputNeverBreaks_data();
     void badInputNeverBreaks();
+    void roundTripKeepsSpacingAndLetterForms_data();
+    void roundTripKeepsSpacingAndLetterForms();
+    void pandocReadsTheWrittenText_data();
+    void pandocReadsTheWrittenText();
     void readsPandocOutput();
     void readsLibreOfficeOutput();
     void notRtfIsNotRead();
@@ -252,6 +325,85 @@ void TestRtf::badInputNeverBreaks()
     QTextDocument doc;
     QVERIFY(rtf::read(rtf, &doc));
     QVERIFY(doc.blockCount() >= 1);
+}
+
+void TestRtf::roundTripKeepsSpacingAndLetterForms_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QStringList>("layout");
+    QTest::newRow("space before and after")
+        << QByteArray("{\\rtf1\\pard\\sb240\\sa120 one\\par\\pard two\\par}")
+        << QStringList{"before=16 after=8 | one[]", "| two[]"};
+    QTest::newRow("exact line height")
+        << QByteArray("{\\rtf1\\sl-360\\slmult0 a\\par}") << QStringList{"exact=24 | a[]"};
+    QTest::newRow("at least a line height")
+        << QByteArray("{\\rtf1\\sl360\\slmult0 a\\par}") << QStringList{"atleast=24 | a[]"};
+    QTest::newRow("no slmult is at least")
+        << QByteArray("{\\rtf1\\sl300 a\\par}") << QStringList{"atleast=20 | a[]"};
+    QTest::newRow("multiple of a line")
+        << QByteArray("{\\rtf1\\sl360\\slmult1 a\\par\\sl240\\slmult1 b\\par"
+                      "\\sl0\\slmult1 c\\par}")
+        << QStringList{"lines=150% | a[]", "lines=100% | b[]", "| c[]"};
+    QTest::newRow("keep with next and page break before")
+        << QByteArray("{\\rtf1\\pard\\keepn\\pagebb title\\par\\pard body\\par"
+                      "\\pard\\keepn\\keepn0 end\\par}")
+        << QStringList{"keepn pagebb | title[]", "| body[]", "| end[]"};
+    QTest::newRow("absurd spacing is bounded")
+        << QByteArray("{\\rtf1\\sb99999999\\sa-5\\sl-99999999 a\\par}")
+        << QStringList{"before=2112 exact=2112 | a[]"};
+    QTest::newRow("superscript and subscript")
+        << QByteArray("{\\rtf1 x{\\super 2}y{\\sub i}\\super a\\nosupersub b\\par}")
+        << QStringList{"| x[] 2[super] y[] i[sub] a[super] b[]"};
+    QTest::newRow("raised and lowered")
+        << QByteArray("{\\rtf1{\\up4 a}{\\dn3 b}{\\up c}{\\super\\up0 d}{\\up4\\dn0 e}\\par}")
+        << QStringList{"| a[super shift=4] b[sub shift=-3] c[super shift=6] d[super] e[]"};
+    QTest::newRow("capitals")
+        << QByteArray("{\\rtf1{\\scaps a}{\\caps b}{\\caps\\caps0 c}{\\scaps\\caps d}\\par}")
+        << QStringList{"| a[scaps] b[caps] c[] d[caps]"};
+    QTest::newRow("letter spacing")
+        << QByteArray("{\\rtf1{\\expndtw30 a}{\\expnd3 b}{\\expndtw-15 c}{\\expndtw0 d}"
+                      "\\expndtw99999999 e\\par}")
+        << QStringList{"| a[spacing=2] b[spacing=1] c[spacing=-1] d[] e[spacing=2112]"};
+    QTest::newRow("plain ends them")
+        << QByteArray("{\\rtf1\\super\\scaps\\expndtw30 a\\plain b\\par}")
+        << QStringList{"| a[super scaps spacing=2] b[]"};
+}
+
+void TestRtf::roundTripKeepsSpacingAndLetterForms()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QStringList, layout);
+    QTextDocument doc;
+    QVERIFY(rtf::read(rtf, &doc));
+    QCOMPARE(::layout(doc), layout);
+    const QByteArray written = rtf::write(&doc);
+    QTextDocument back;
+    QVERIFY(rtf::read(written, &back));
+    QCOMPARE(::layout(back), layout);
+    QCOMPARE(rtf::write(&back), written);
+}
+
+void TestRtf::pandocReadsTheWrittenText_data()
+{
+    roundTripKeepsSpacingAndLetterForms_data();
+}
+
+void TestRtf::pandocReadsTheWrittenText()
+{
+    const QString pandoc = QStandardPaths::findExecutable(QStringLiteral("pandoc"));
+    if (pandoc.isEmpty())
+        QSKIP("pandoc is not installed");
+    QFETCH(QByteArray, rtf);
+    QTextDocument doc;
+    QVERIFY(rtf::read(rtf, &doc));
+    QProcess p;
+    p.start(pandoc, {"-f", "rtf", "-t", "plain"});
+    QVERIFY(p.waitForStarted());
+    p.write(rtf::write(&doc));
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(letters(QString::fromUtf8(p.readAllStandardOutput())), letters(doc.toPlainText()));
 }
 
 void TestRtf::readsPandocOutput()
