@@ -140,8 +140,9 @@ void Writer::text(const QString& s)
             if (c >= 0x20 && c < 0x80) {
                 m_body += char(c);
             } else if (c >= 0x80) {
-                // Unicode, with "?" for readers that know no \u.
-                m_body += "\\u" + QByteArray::number(c > 32767 ? int(c) - 65536 : int(c)) + '?';
+                // Unicode, with "?" for readers that know no \u. The "?" is escaped: pandoc
+                // skips the character after a literal one too.
+                m_body += "\\u" + QByteArray::number(c > 32767 ? int(c) - 65536 : int(c)) + "\\'3f";
             }
         }
     }

@@ -364,6 +364,9 @@ void TestRtf::roundTripKeepsSpacingAndLetterForms_data()
         << QByteArray("{\\rtf1{\\expndtw30 a}{\\expnd3 b}{\\expndtw-15 c}{\\expndtw0 d}"
                       "\\expndtw99999999 e\\par}")
         << QStringList{"| a[spacing=2] b[spacing=1] c[spacing=-1] d[] e[spacing=2112]"};
+    QTest::newRow("beyond ASCII") << QByteArray(
+                                         "{\\rtf1{\\scaps \\u269?l\\u225?nek it\\u8217?s}\\par}")
+                                  << QStringList{"| článek it’s[scaps]"};
     QTest::newRow("plain ends them")
         << QByteArray("{\\rtf1\\super\\scaps\\expndtw30 a\\plain b\\par}")
         << QStringList{"| a[super scaps spacing=2] b[]"};
