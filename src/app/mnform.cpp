@@ -222,6 +222,7 @@ void TMnForm::attach(TDataMod* dm, TSetupForm* setup)
     wireWebmarkPrint(*this, *dm);
     wireWebmarks(*this, *dm);
     wireRefDocs(*this, *dm);
+    wireWebmarkFiles(*this, *dm);
     dm->TrayIcon->setIcon(programIcon());
     // Without a notification area the window keeps its task-bar entry and the program
     // works the same.

@@ -21,5 +21,6 @@ void wireMailGet(TMnForm& form, TDataMod& dm);
 void wireWebmarkPrint(TMnForm& form, TDataMod& dm);
 void wireWebmarks(TMnForm& form, TDataMod& dm);
 void wireRefDocs(TMnForm& form, TDataMod& dm);
+void wireWebmarkFiles(TMnForm& form, TDataMod& dm);
 
 } // namespace vumo
