@@ -1,13 +1,18 @@
 #include "webmarks/bookmarkfile.h"
 
 #include "core/schema.h"
-#include "core/store.h"
 
 #include <algorithm>
 #include <cctype>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <libxml/HTMLparser.h>
+#include <libxml/parserInternals.h>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -15,6 +20,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
+#include <thread>
 #include <vector>
 
 namespace vumo::bookmarks
@@ -25,22 +31,26 @@ namespace
 
 // ---- Encodings ----------------------------------------------------------------------------
 
-bool isValidUtf8(const QByteArray& bytes)
+// Valid UTF-8 without NUL bytes, which no text file holds.
+bool isCleanUtf8(const QByteArray& bytes)
 {
+    constexpr quint64 Ones = 0x0101010101010101ULL, Highs = 0x8080808080808080ULL;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const auto* const end = p + bytes.size();
     while (p < end) {
-        // Most of a bookmark file is ASCII: eight bytes at a time.
+        // Most of a bookmark file is ASCII: eight bytes at a time, while none is high or NUL.
         while (end - p >= 8) {
             quint64 word;
             std::memcpy(&word, p, 8);
-            if (word & 0x8080808080808080ULL)
+            if ((word | ((word - Ones) & ~word)) & Highs)
                 break;
             p += 8;
         }
         if (p == end)
             break;
         const unsigned char c = *p;
+        if (c == 0)
+            return false;
         if (c < 0x80) {
             ++p;
             continue;
@@ -147,21 +157,28 @@ bool isLabelOf(const QByteArray& label, std::initializer_list<const char*> label
                        [&](const char* l) { return label == QByteArrayView(l); });
 }
 
-// The file's text as UTF-8, which is what the HTML parser is then told it reads. libxml2
-// guesses on its own otherwise: it reads UTF-8 until the first byte that isn't, then the
-// rest as Latin-1 (not Windows-1252), and stops at bytes its Windows-1252 converter has no
-// character for. So every file is converted here, whatever it declares.
-QByteArray toUtf8(const QByteArray& bytes)
+// The file's text as UTF-8, which is what the HTML parser is then told it reads; nothing for
+// a file with NUL bytes. libxml2 guesses on its own otherwise: it reads UTF-8 until the first
+// byte that isn't, then the rest as Latin-1 (not Windows-1252), and stops at bytes its
+// Windows-1252 converter has no character for. So every file is converted here, whatever it
+// declares.
+std::optional<QByteArray> toUtf8(QByteArray bytes)
 {
-    auto utf8 = [](const QByteArray& b) {
-        return isValidUtf8(b) ? b : QString::fromUtf8(b).toUtf8();
+    auto checked = [](QByteArray text) -> std::optional<QByteArray> {
+        if (text.contains('\0'))
+            return std::nullopt;
+        return text;
+    };
+    auto utf8 = [&](QByteArray b) {
+        // Invalid sequences become U+FFFD.
+        return isCleanUtf8(b) ? std::optional(b) : checked(QString::fromUtf8(b).toUtf8());
     };
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return utf8(bytes.mid(3));
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         QStringDecoder d(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
                                                       : QStringDecoder::Utf16BE);
-        return QString(d.decode(QByteArrayView(bytes).sliced(2))).toUtf8();
+        return checked(QString(d.decode(QByteArrayView(bytes).sliced(2))).toUtf8());
     }
     const QByteArray label = declaredCharset(bytes);
     if (!label.isEmpty()) {
@@ -170,19 +187,21 @@ QByteArray toUtf8(const QByteArray& bytes)
                       {"utf-8", "utf8", "unicode-1-1-utf-8", "unicode11utf8", "unicode20utf8",
                        "x-unicode20utf8", "utf-16", "utf-16le", "utf-16be", "unicode", "ucs-2",
                        "csunicode", "unicodefeff", "unicodefffe", "iso-10646-ucs-2"}))
-            return utf8(bytes);
+            return utf8(std::move(bytes));
         // What browsers read for these names.
         if (isLabelOf(label,
                       {"windows-1252", "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1", "iso88591",
                        "iso_8859-1", "iso_8859-1:1987", "iso-ir-100", "latin1", "l1", "cp819",
                        "ibm819", "csisolatin1", "us-ascii", "ascii", "ansi_x3.4-1968"}))
-            return fromWindows1252(bytes);
+            return checked(fromWindows1252(bytes));
         QStringDecoder d(label.constData());
         if (d.isValid())
-            return QString(d.decode(bytes)).toUtf8();
+            return checked(QString(d.decode(bytes)).toUtf8());
         // A name nobody knows: as if nothing were declared.
     }
-    return isValidUtf8(bytes) ? bytes : fromWindows1252(bytes);
+    if (isCleanUtf8(bytes))
+        return bytes;
+    return checked(fromWindows1252(bytes));
 }
 
 // ---- Reading ------------------------------------------------------------------------------
@@ -191,20 +210,16 @@ QByteArray toUtf8(const QByteArray& bytes)
 // tag, comment or quoted value; the lists still open at that point were never closed.
 constexpr char EndTag[] = "<vumo-end-of-file>";
 constexpr char EndTagName[] = "vumo-end-of-file";
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
+constexpr qsizetype ParseRoom = sizeof(EndTag);
 
 // HTML text as a browser shows it: runs of blanks as one space, none at the ends.
-QString collapsed(const QByteArray& text)
+template <class Text> Text collapsedText(const Text& text)
 {
-    QByteArray out;
+    Text out;
     out.reserve(text.size());
     bool blank = false;
-    for (const char c : text) {
-        if (isBlank(c)) {
+    for (const auto c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
             blank = true;
             continue;
         }
@@ -213,16 +228,34 @@ QString collapsed(const QByteArray& text)
         blank = false;
         out.append(c);
     }
-    return QString::fromUtf8(out);
+    return out;
 }
 
-// Walks the parser's events in document order. The list structure is taken from the DL
-// elements alone: libxml2 nests an unclosed DT or DD around what follows it (a folder's
-// list ends up inside its DT or description), but it closes every DL only at its end tag,
-// so a folder stack kept per DL matches the file.
+// UTF-8 to text, keeping a U+FEFF at the start (QString::fromUtf8 drops it as a byte order
+// mark, so a text beginning with it would change from one read to the next).
+QString fromUtf8(const QByteArray& bytes)
+{
+    QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return d.decode(bytes);
+}
+
+QString collapsed(const QByteArray& text)
+{
+    return fromUtf8(collapsedText(text));
+}
+
+// Takes the bookmarks read, in order and in batches; false stops the reading.
+using BatchSink = std::function<bool(QList<Bookmark>&&)>;
+
+// Walks the parser's events in document order. The folders are taken from the DL elements
+// alone: libxml2 nests what follows an unclosed DD inside it (a folder's list ends up inside
+// the folder's description), but it closes every DL at its own end tag, so a folder stack
+// kept per DL matches the file.
 class Walker
 {
 public:
+    Walker(htmlParserCtxtPtr ctxt, const BatchSink& sink) : m_ctxt(ctxt), m_sink(sink) {}
+
     void doctype(const char* name)
     {
         m_doctype = name && qstrnicmp(name, "netscape-bookmark-file", 22) == 0;
@@ -240,6 +273,9 @@ public:
             finish();
             m_pendingFolder = -1;
             m_lastBookmark = -1;
+            // Every bookmark read so far is complete (its description came before this).
+            if (m_bookmarks.size() >= BatchSize)
+                handOver();
             m_href.clear();
             for (const xmlChar** a = atts; a && a[0]; a += 2)
                 if (qstricmp(reinterpret_cast<const char*>(a[0]), "href") == 0) {
@@ -298,22 +334,30 @@ public:
             m_text.append(reinterpret_cast<const char*>(s), len);
     }
 
-    ParsedFile result()
+    ParsedFile::Status finishFile()
     {
         finish();
-        ParsedFile r;
+        if (!m_bookmarks.isEmpty())
+            handOver();
         if (!m_sawList || (!m_doctype && !m_linkInList))
-            r.status = ParsedFile::Status::NotBookmarkFile;
-        else if (!m_endReached)
-            r.status = ParsedFile::Status::Incomplete;
-        else
-            r.status = ParsedFile::Status::Ok;
-        r.bookmarks = std::move(m_bookmarks);
-        return r;
+            return ParsedFile::Status::NotBookmarkFile;
+        if (!m_endReached)
+            return ParsedFile::Status::Incomplete;
+        return ParsedFile::Status::Ok;
     }
 
 private:
     enum class Into { Nothing, Link, Folder, Notes };
+
+    void handOver()
+    {
+        if (!m_stopped && !m_sink(std::move(m_bookmarks))) {
+            m_stopped = true;
+            xmlStopParser(m_ctxt);
+        }
+        m_bookmarks = {};
+        m_lastBookmark = -1;
+    }
 
     // Ends the text being collected and files it where it belongs.
     void finish()
@@ -325,8 +369,8 @@ private:
             // Only the items of a list are bookmarks.
             if (!m_open.empty()) {
                 m_linkInList = true;
-                m_bookmarks.append({collapsed(m_text), QString::fromUtf8(m_href),
-                                    m_folders[m_open.back()], QString()});
+                m_bookmarks.append(
+                    {collapsed(m_text), fromUtf8(m_href), m_folders[m_open.back()], QString()});
                 m_lastBookmark = m_bookmarks.size() - 1;
             }
             break;
@@ -343,6 +387,10 @@ private:
         m_text.clear();
     }
 
+    static constexpr qsizetype BatchSize = 1000;
+    htmlParserCtxtPtr m_ctxt;
+    const BatchSink& m_sink;
+    bool m_stopped = false;
     Into m_into = Into::Nothing;
     QByteArray m_text, m_href;
     QStringList m_folders{QString()}; // 0: the top level
@@ -457,17 +505,17 @@ void writeItems(QByteArray& out, const QList<Bookmark>& items, const QByteArray&
     }
 }
 
-} // namespace
-
-ParsedFile parse(const QByteArray& bytes)
+// Reads the bytes of a bookmark file, handing its bookmarks to sink as they are read.
+ParsedFile::Status parseInto(QByteArray bytes, const BatchSink& sink)
 {
-    QByteArray text = toUtf8(bytes);
-    // No text file holds NUL bytes.
-    if (text.contains('\0'))
-        return {};
+    constexpr auto NotBookmarkFile = ParsedFile::Status::NotBookmarkFile;
+    std::optional<QByteArray> utf8 = toUtf8(std::move(bytes));
+    if (!utf8)
+        return NotBookmarkFile;
+    QByteArray text = std::move(*utf8);
     text.append(EndTag);
     if (text.size() > std::numeric_limits<int>::max())
-        return {};
+        return NotBookmarkFile;
 
     static const bool initialized = [] {
         xmlInitParser();
@@ -475,10 +523,10 @@ ParsedFile parse(const QByteArray& bytes)
     }();
     (void)initialized;
 
-    htmlParserCtxtPtr ctxt = htmlNewParserCtxt();
+    htmlParserCtxtPtr ctxt = htmlCreateMemoryParserCtxt(text.constData(), int(text.size()));
     if (!ctxt)
-        return {};
-    Walker walker;
+        return NotBookmarkFile;
+    Walker walker(ctxt, sink);
     std::memset(ctxt->sax, 0, sizeof(htmlSAXHandler));
     ctxt->sax->internalSubset = [](void* c, const xmlChar* name, const xmlChar*, const xmlChar*) {
         walkerOf(c)->doctype(reinterpret_cast<const char*>(name));
@@ -494,16 +542,31 @@ ParsedFile parse(const QByteArray& bytes)
     ctxt->_private = &walker;
     // The callbacks get the context itself, which carries the walker.
     ctxt->userData = ctxt;
-    // Recover from what browsers write (unclosed DT and P); never fetch anything; the
-    // encoding is the one toUtf8() gave the text, whatever its META says.
-    htmlDocPtr doc =
-        htmlCtxtReadMemory(ctxt, text.constData(), int(text.size()), nullptr, "UTF-8",
-                           HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR |
-                               HTML_PARSE_NOWARNING | HTML_PARSE_NOIMPLIED | HTML_PARSE_IGNORE_ENC);
-    if (doc)
-        xmlFreeDoc(doc);
+    // Recover from what browsers write (unclosed DT and P); never fetch anything.
+    htmlCtxtUseOptions(ctxt, HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NOERROR |
+                                 HTML_PARSE_NOWARNING | HTML_PARSE_NOIMPLIED |
+                                 HTML_PARSE_IGNORE_ENC);
+    // The text is UTF-8 (toUtf8), whatever its META line says: told so, it is read as it is.
+    // (Naming "UTF-8" to htmlCtxtReadMemory instead puts a converter in that copies the whole
+    // text again.)
+    xmlSwitchEncoding(ctxt, XML_CHAR_ENCODING_UTF8);
+    htmlParseDocument(ctxt);
+    if (ctxt->myDoc)
+        xmlFreeDoc(ctxt->myDoc);
     htmlFreeParserCtxt(ctxt);
-    return walker.result();
+    return walker.finishFile();
+}
+
+} // namespace
+
+ParsedFile parse(QByteArray bytes)
+{
+    ParsedFile r;
+    r.status = parseInto(std::move(bytes), [&](QList<Bookmark>&& batch) {
+        r.bookmarks.append(std::move(batch));
+        return true;
+    });
+    return r;
 }
 
 QList<Bookmark> fitToTable(const QList<Bookmark>& parsed, ImportCounts& counts)
@@ -522,8 +585,16 @@ QList<Bookmark> fitToTable(const QList<Bookmark>& parsed, ImportCounts& counts)
             ++counts.addressTooLong;
             continue;
         }
-        if (b.name.isEmpty())
-            b.name = b.url;
+        if (b.name.isEmpty()) {
+            // Shown as a link text would be: blanks collapsed, and without the control
+            // characters HTML text can't hold (an address may).
+            QString text = b.url;
+            text.removeIf([](QChar c) {
+                return (c.unicode() < 0x20 && c != QLatin1Char('\f')) || c.unicode() == 0xFFFE ||
+                       c.unicode() == 0xFFFF;
+            });
+            b.name = collapsedText(text);
+        }
         const bool shortened =
             cut(b.name, nameWidth) | cut(b.category, categoryWidth) | cut(b.notes, notesWidth);
         if (shortened)
@@ -548,13 +619,25 @@ ImportResult importFile(QSqlDatabase db, const QString& path, qint64 maxBytes)
         r.detail = f.errorString();
         return r;
     }
-    if (f.size() > maxBytes) {
+    const qint64 size = f.size();
+    if (size > maxBytes) {
         r.status = ImportResult::Status::TooLarge;
         return r;
     }
-    // Read one byte more than allowed: a file that grows, or a device, has no honest size.
-    const QByteArray bytes = f.read(maxBytes + 1);
-    if (f.error() != QFileDevice::NoError) {
+    // Read with room for what parse() puts after the text, so a large file isn't copied.
+    QByteArray bytes;
+    bytes.reserve(size + ParseRoom);
+    bytes.resize(size);
+    qint64 got = size > 0 ? f.read(bytes.data(), size) : 0;
+    if (got >= 0) {
+        bytes.resize(got);
+        // A file that grew meanwhile, or a device without a size: on to one byte over.
+        char more[65536];
+        while (bytes.size() <= maxBytes &&
+               (got = f.read(more, std::min<qint64>(sizeof more, maxBytes + 1 - bytes.size()))) > 0)
+            bytes.append(more, got);
+    }
+    if (got < 0) {
         r.status = ImportResult::Status::Unreadable;
         r.detail = f.errorString();
         return r;
@@ -563,17 +646,43 @@ ImportResult importFile(QSqlDatabase db, const QString& path, qint64 maxBytes)
         r.status = ImportResult::Status::TooLarge;
         return r;
     }
-    const ParsedFile parsed = parse(bytes);
-    if (parsed.status == ParsedFile::Status::NotBookmarkFile) {
-        r.status = ImportResult::Status::NotBookmarkFile;
-        return r;
-    }
-    if (parsed.status == ParsedFile::Status::Incomplete) {
-        r.status = ImportResult::Status::Incomplete;
-        return r;
-    }
-    ImportCounts counts;
-    const QList<Bookmark> rows = fitToTable(parsed.bookmarks, counts);
+    // The file is read on a thread of its own while the rows go into the store here: with
+    // a large file, each takes about as long as the other.
+    struct Handover {
+        std::mutex m;
+        std::condition_variable cv;
+        std::deque<QList<Bookmark>> batches;
+        bool done = false, stop = false;
+        ParsedFile::Status status = ParsedFile::Status::NotBookmarkFile;
+    } h;
+    std::thread reader([&h, bytes = std::move(bytes)]() mutable {
+        const ParsedFile::Status status =
+            parseInto(std::move(bytes), [&h](QList<Bookmark>&& batch) {
+                std::lock_guard lock(h.m);
+                if (h.stop)
+                    return false;
+                h.batches.push_back(std::move(batch));
+                h.cv.notify_one();
+                return true;
+            });
+        std::lock_guard lock(h.m);
+        h.status = status;
+        h.done = true;
+        h.cv.notify_one();
+    });
+    // On every way out: the reader stops at its next batch, and is waited for.
+    struct StopReader {
+        Handover& h;
+        std::thread& t;
+        ~StopReader()
+        {
+            {
+                std::lock_guard lock(h.m);
+                h.stop = true;
+            }
+            t.join();
+        }
+    } stopReader{h, reader};
 
     auto failed = [&](const QSqlError& e) {
         db.rollback();
@@ -581,6 +690,7 @@ ImportResult importFile(QSqlDatabase db, const QString& path, qint64 maxBytes)
         r.detail = e.databaseText().isEmpty() ? e.text() : e.databaseText();
         return r;
     };
+    ImportCounts counts;
     if (!db.transaction())
         return failed(db.lastError());
     QSet<QString> stored;
@@ -597,22 +707,41 @@ ImportResult importFile(QSqlDatabase db, const QString& path, qint64 maxBytes)
     if (!insert.prepare(QStringLiteral(
             "INSERT INTO webmarks (Name, URL, Category, Notes) VALUES (?, ?, ?, ?)")))
         return failed(insert.lastError());
-    for (const Bookmark& b : rows) {
-        const QString key = keyOf(b.name, b.url, b.category);
-        if (stored.contains(key)) {
-            ++counts.alreadyStored;
-            continue;
+    const QString empty(QLatin1String(""));
+    for (;;) {
+        QList<Bookmark> batch;
+        {
+            std::unique_lock lock(h.m);
+            h.cv.wait(lock, [&] { return !h.batches.empty() || h.done; });
+            if (h.batches.empty())
+                break;
+            batch = std::move(h.batches.front());
+            h.batches.pop_front();
         }
-        // A null string would be bound as NULL, which the table refuses.
-        const QString empty(QLatin1String(""));
-        insert.bindValue(0, b.name.isNull() ? empty : b.name);
-        insert.bindValue(1, b.url);
-        insert.bindValue(2, b.category.isNull() ? empty : b.category);
-        insert.bindValue(3, b.notes.isNull() ? empty : b.notes);
-        if (!insert.exec())
-            return failed(insert.lastError());
-        stored.insert(key);
-        ++counts.added;
+        for (const Bookmark& b : fitToTable(batch, counts)) {
+            const QString key = keyOf(b.name, b.url, b.category);
+            if (stored.contains(key)) {
+                ++counts.alreadyStored;
+                continue;
+            }
+            // A null string would be bound as NULL, which the table refuses.
+            insert.bindValue(0, b.name.isNull() ? empty : b.name);
+            insert.bindValue(1, b.url);
+            insert.bindValue(2, b.category.isNull() ? empty : b.category);
+            insert.bindValue(3, b.notes.isNull() ? empty : b.notes);
+            if (!insert.exec())
+                return failed(insert.lastError());
+            stored.insert(key);
+            ++counts.added;
+        }
+    }
+    // The reader is done: what it found decides whether anything is kept.
+    if (h.status != ParsedFile::Status::Ok) {
+        db.rollback();
+        r.status = h.status == ParsedFile::Status::Incomplete
+                       ? ImportResult::Status::Incomplete
+                       : ImportResult::Status::NotBookmarkFile;
+        return r;
     }
     insert.finish();
     if (!db.commit())
@@ -678,11 +807,11 @@ QByteArray toHtml(QList<Bookmark> bookmarks)
         // The top level first, then the folders by name; by name within each.
         if (a.category.isEmpty() != b.category.isEmpty())
             return a.category.isEmpty();
-        if (const int c = compareNames(a.category, b.category))
+        if (const int c = a.category.compare(b.category, Qt::CaseInsensitive))
             return c < 0;
         if (a.category != b.category)
             return a.category < b.category;
-        return compareNames(a.name, b.name) < 0;
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
     });
     QByteArray out;
     out.reserve(bookmarks.size() * 120 + 400);

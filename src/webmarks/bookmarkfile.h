@@ -33,7 +33,7 @@ struct ParsedFile {
 
 // Reads the bytes of a bookmark file. The encoding is the one the file's META line declares;
 // without one, UTF-8 when the bytes are valid UTF-8, else Windows-1252.
-ParsedFile parse(const QByteArray& bytes);
+ParsedFile parse(QByteArray bytes);
 
 // What an import did, for the summary the user sees.
 struct ImportCounts {

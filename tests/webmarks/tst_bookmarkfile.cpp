@@ -157,6 +157,7 @@ private Q_SLOTS:
     void refused();
     void unreadableAndTooLarge();
     void fittedToTheTable();
+    void manyBookmarks();
     void storeFailsHalfway();
     void buttons();
     void fuzzFindings_data();
@@ -462,6 +463,48 @@ void TstBookmarkFile::fittedToTheTable()
                             "1 address longer than 255 characters: skipped.\n"
                             "6 webmarks added with a name, category or notes cut to fit (80, "
                             "40 and 255 characters)."));
+}
+
+// More bookmarks than are read and stored at a time, each with a description just after it,
+// in folders with folders inside.
+void TstBookmarkFile::manyBookmarks()
+{
+    test::StoreFixture fx;
+    QVERIFY(fx.isValid());
+    QByteArray html = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<DL><p>\n";
+    Rows expected;
+    int n = 0;
+    auto links = [&](int count, const QString& category) {
+        for (int i = 0; i < count; ++i, ++n) {
+            const QString k = QString::number(n);
+            html += "<DT><A HREF=\"https://b" + k.toUtf8() +
+                    ".example/\" ICON=\"data:image/png;"
+                    "base64,AAAA\">Bookmark " +
+                    k.toUtf8() + "</A>\n<DD>Note " + k.toUtf8() + '\n';
+            expected.append(
+                {"Bookmark " + k, "https://b" + k + ".example/", category, "Note " + k});
+        }
+    };
+    for (int f = 0; f < 7; ++f) {
+        const QByteArray k = QByteArray::number(f);
+        html += "<DT><H3>Folder " + k + "</H3>\n<DD>About the folder\n<DL><p>\n";
+        links(350, "Folder " + k);
+        html += "<DT><H3>Inner " + k + "</H3>\n<DL><p>\n";
+        links(100, "Inner " + k);
+        html += "</DL><p>\n";
+        links(1, "Folder " + k);
+        html += "</DL><p>\n";
+    }
+    links(1, QString());
+    html += "</DL><p>\n";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("many.html"));
+    QVERIFY(writeFile(path, html));
+
+    const ImportResult r = bookmarks::importFile(fx.db(), path);
+    QCOMPARE(r.status, Status::Ok);
+    QCOMPARE(r.counts.added, 7 * 451 + 1);
+    QCOMPARE(storedRows(fx.db()), sorted(expected));
 }
 
 void TstBookmarkFile::storeFailsHalfway()
