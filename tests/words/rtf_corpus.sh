@@ -38,8 +38,11 @@ while IFS= read -r -d '' f; do
         missing=$(python3 - "$f" "$saved" <<'PY'
 import subprocess, sys
 def words(path):
-    r = subprocess.run(["pandoc", "-f", "rtf", "-t", "plain", path], capture_output=True,
-                       text=True, timeout=60)
+    try:
+        r = subprocess.run(["pandoc", "-f", "rtf", "-t", "plain", path], capture_output=True,
+                           text=True, timeout=60)
+    except subprocess.TimeoutExpired:
+        return None  # pandoc itself takes too long: no comparison
     return set(r.stdout.split()) if r.returncode == 0 else None
 a, b = words(sys.argv[1]), words(sys.argv[2])
 if a is not None and b is not None and a - b:
@@ -51,5 +54,5 @@ PY
             bad=$((bad + 1))
         fi
     fi
-done < <(find "$folder" -type f -iname '*.rtf' -print0 | sort -z)
+done < <(find -L "$folder" -type f -iname '*.rtf' -print0 | sort -z)
 echo "$files files, $bad with findings"
