@@ -21,7 +21,12 @@ enum Property {
     BaselineShift = QTextFormat::UserProperty + 0x211,
 };
 
-// True when the bytes begin as an RTF document does ("{\rtf").
+// A character format property: true on text that RTF keeps hidden ("\v"). The editor
+// cannot hide a run, so such text is shown apart and written back hidden.
+inline constexpr int HiddenTextProperty = QTextFormat::UserProperty + 0x7601;
+
+// True when the bytes begin as an RTF document does ("{\rtf", white space allowed around
+// the brace).
 bool isRtf(const QByteArray& bytes);
 
 // Replaces the document's content with the RTF. Bytes that are not RTF are not read:

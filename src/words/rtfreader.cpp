@@ -2,6 +2,7 @@
 
 #include "words/textcodec.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -36,7 +37,8 @@ struct CharState {
     int script = 0; // 1 superscript, -1 subscript
     int shift = 0;  // half-points up (down when negative) of "\up" and "\dn"
     bool smallCaps = false, allCaps = false;
-    int spacing = 0; // twips between letters
+    int spacing = 0;     // twips between letters
+    bool hidden = false; // "\v"
     bool operator==(const CharState&) const = default;
 };
 
@@ -50,9 +52,11 @@ struct ParaState {
     bool lineMultiple = false; // lineSpacing is 240ths of a line
     bool keepNext = false;
     QList<int> tabs;
+    int ls = 0, ilvl = 0; // list override and level
+    int listStyle = 0;    // a QTextListFormat::Style named by "\pn", 0 when none
 };
 
-enum class Dest { Text, FontTable, ColorTable, Pn, Skip };
+enum class Dest { Text, FontTable, ColorTable, Pn, ListTable, ListOverrides, Skip };
 
 struct Group {
     CharState ch;
@@ -72,6 +76,12 @@ struct Para {
     bool pageBreak = false; // a page break ended the paragraph before this one
 };
 
+// A list of "\listtable": its id and each level's number format ("\levelnfc").
+struct ListDef {
+    int id = 0;
+    std::vector<int> levels;
+};
+
 struct Font {
     QString name;
     int codepage = 0; // 0: the document's code page
@@ -80,8 +90,32 @@ struct Font {
 int codepageOfCharset(int charset)
 {
     switch (charset) {
+    case 0:
+        return 1252; // ANSI is Windows-1252 whatever the document's code page
     case 77:
         return 10000;
+    case 78:
+        return 10001;
+    case 79:
+        return 10003;
+    case 80:
+        return 10008;
+    case 81:
+        return 10002;
+    case 83:
+        return 10005;
+    case 84:
+        return 10004;
+    case 85:
+        return 10006;
+    case 86:
+        return 10081;
+    case 87:
+        return 10021;
+    case 88:
+        return 10029;
+    case 89:
+        return 10007;
     case 128:
         return 932;
     case 129:
@@ -118,13 +152,33 @@ QString decodeBytes(const QByteArray& bytes, int codepage)
     return text::fromCodepage(bytes, codepage);
 }
 
+// Where "\rtf" starts in bytes that open as RTF ("{", white space allowed around it and a
+// UTF-8 byte-order mark before it), or -1.
+qsizetype rtfStart(const QByteArray& bytes)
+{
+    qsizetype i = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const auto skipSpace = [&] {
+        while (i < bytes.size() &&
+               (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
+            ++i;
+    };
+    skipSpace();
+    if (i >= bytes.size() || bytes[i] != '{')
+        return -1;
+    ++i;
+    skipSpace();
+    return bytes.mid(i, 4) == "\\rtf" ? i : -1;
+}
+
 class Reader
 {
 public:
-    explicit Reader(const QByteArray& bytes)
-        : m_p(bytes.constData()), m_end(bytes.constData() + bytes.size())
+    // Reads from the "\rtf" at from, inside the document's outer group.
+    Reader(const QByteArray& bytes, qsizetype from)
+        : m_p(bytes.constData() + from), m_end(bytes.constData() + bytes.size())
     {
         m_paras.emplace_back();
+        openGroup();
     }
 
     void parse();
@@ -143,17 +197,25 @@ private:
     QTextCharFormat charFormat(const CharState& ch) const;
     QTextBlockFormat blockFormat(const ParaState& p) const;
     int codepageOf(int font) const;
+    void setDest(Dest dest);
+    int listStyle(const ParaState& p) const;
 
     const char* m_p;
     const char* m_end;
     std::vector<Group> m_stack;
     int m_overflow = 0;
+    // Groups past the limit keep no state of their own: the state on entering them comes
+    // back when they close, and a destination one of them starts ends with it.
+    Group m_overflowEntry;
+    int m_overflowDestAt = 0;
+    Dest m_overflowDest = Dest::Text;
     Group m_cur;
     bool m_ignorable = false; // "\*" seen: an unknown destination that follows is skipped
     bool m_groupStart = false;
     int m_skipChars = 0;
     QByteArray m_bytes;
     int m_bytesFont = -1;
+    bool m_pendingLead = false; // m_bytes ends with a lead byte still waiting for its trail
     int m_codepage = 1252;
     int m_deff = 0;
     QHash<int, Font> m_fonts;
@@ -162,6 +224,11 @@ private:
     std::vector<QColor> m_colors;
     int m_r = -1, m_g = -1, m_b = -1;
     bool m_pnBullet = false, m_pnNumbered = false;
+    int m_pnStyle = 0;
+    std::vector<ListDef> m_lists;
+    QHash<int, int> m_overrides;    // "\ls" number to list id
+    QHash<int, size_t> m_listIndex; // list id to its place in m_lists, made before building
+    int m_overrideList = 0;
     std::vector<Para> m_paras;
 };
 
@@ -213,7 +280,8 @@ void Reader::parse()
             continue;
         } else {
             m_groupStart = false;
-            if (static_cast<unsigned char>(c) >= 0x80)
+            // A double-byte character's second byte may be a plain ASCII one.
+            if (static_cast<unsigned char>(c) >= 0x80 || (m_pendingLead && c >= 0x40 && c <= 0x7E))
                 textBytes(c);
             else {
                 flushBytes();
@@ -236,7 +304,10 @@ void Reader::openGroup()
 {
     m_skipChars = 0;
     if (int(m_stack.size()) >= MaxDepth || m_overflow > 0) {
-        ++m_overflow;
+        if (m_overflow++ == 0)
+            m_overflowEntry = m_cur;
+        m_groupStart = true;
+        m_ignorable = false;
         return;
     }
     m_stack.push_back(m_cur);
@@ -250,7 +321,12 @@ void Reader::closeGroup()
     m_ignorable = false;
     m_groupStart = false;
     if (m_overflow > 0) {
-        --m_overflow;
+        if (m_overflow == m_overflowDestAt) {
+            m_cur.dest = m_overflowDest;
+            m_overflowDestAt = 0;
+        }
+        if (--m_overflow == 0)
+            m_cur = m_overflowEntry;
         return;
     }
     if (m_stack.empty())
@@ -265,8 +341,19 @@ void Reader::closeGroup()
     if (leaving == Dest::Pn && m_cur.dest != Dest::Pn && (m_pnBullet || m_pnNumbered)) {
         m_cur.para.bullet = true;
         m_cur.para.numbered = m_pnNumbered && !m_pnBullet;
+        m_cur.para.listStyle = m_cur.para.numbered ? m_pnStyle : 0;
         m_pnBullet = m_pnNumbered = false;
+        m_pnStyle = 0;
     }
+}
+
+void Reader::setDest(Dest dest)
+{
+    if (m_overflow > 0 && m_overflowDestAt == 0) {
+        m_overflowDestAt = m_overflow;
+        m_overflowDest = m_cur.dest;
+    }
+    m_cur.dest = dest;
 }
 
 int Reader::codepageOf(int font) const
@@ -287,6 +374,7 @@ void Reader::textBytes(char byte)
         flushBytes();
     m_bytesFont = m_cur.ch.font;
     m_bytes += byte;
+    m_pendingLead = !m_pendingLead && text::isLeadByte(codepageOf(m_bytesFont), uchar(byte));
 }
 
 void Reader::flushBytes()
@@ -294,13 +382,18 @@ void Reader::flushBytes()
     if (m_bytes.isEmpty())
         return;
     const QByteArray bytes = m_bytes;
+    const bool incomplete = m_pendingLead;
     m_bytes.clear();
+    m_pendingLead = false;
     const int cp = m_cur.dest == Dest::FontTable ? 0 : codepageOf(m_bytesFont);
     if (m_cur.dest == Dest::FontTable) {
         m_fontName += bytes;
         return;
     }
-    const QString s = decodeBytes(bytes, cp);
+    // A lead byte without its trail byte is read as Windows-1252 rather than lost.
+    QString s = decodeBytes(incomplete ? bytes.chopped(1) : bytes, cp);
+    if (incomplete)
+        s += text::fromCp1252(bytes.right(1));
     for (QChar c : s)
         text(c);
 }
@@ -314,6 +407,8 @@ void Reader::text(QChar c)
     switch (m_cur.dest) {
     case Dest::Skip:
     case Dest::Pn:
+    case Dest::ListTable:
+    case Dest::ListOverrides:
         return;
     case Dest::ColorTable:
         if (c == QLatin1Char(';')) {
@@ -357,6 +452,10 @@ void Reader::controlSymbol(char c)
     case '\\':
     case '{':
     case '}':
+        if (m_pendingLead) {
+            textBytes(c); // the trail byte of a double-byte character
+            break;
+        }
         flushBytes();
         text(QLatin1Char(c));
         break;
@@ -424,8 +523,6 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
                                               "footerl",
                                               "footerr",
                                               "footerf",
-                                              "listtable",
-                                              "listoverridetable",
                                               "pntext",
                                               "listtext",
                                               "fldinst",
@@ -467,25 +564,33 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
                                               "fontfile",
                                               "keywords"};
         if (w == "fonttbl") {
-            m_cur.dest = Dest::FontTable;
+            setDest(Dest::FontTable);
             return;
         }
         if (w == "colortbl") {
-            m_cur.dest = Dest::ColorTable;
+            setDest(Dest::ColorTable);
             m_colors.clear();
             return;
         }
         if (w == "pn") {
-            m_cur.dest = Dest::Pn;
+            setDest(Dest::Pn);
+            return;
+        }
+        if (w == "listtable") {
+            setDest(Dest::ListTable);
+            return;
+        }
+        if (w == "listoverridetable") {
+            setDest(Dest::ListOverrides);
             return;
         }
         for (const char* s : skipped)
             if (w == s) {
-                m_cur.dest = Dest::Skip;
+                setDest(Dest::Skip);
                 return;
             }
         if (ignorable && w != "fldrslt" && w != "shppict") {
-            m_cur.dest = Dest::Skip;
+            setDest(Dest::Skip);
             return;
         }
     }
@@ -502,7 +607,37 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
         else if (w == "pnlvlbody" || w == "pndec" || w == "pnlvl")
             m_pnNumbered = true;
         else if (w == "pntxtb" || w == "pntxta")
-            m_cur.dest = Dest::Skip;
+            setDest(Dest::Skip);
+        if (w == "pnucrm")
+            m_pnStyle = QTextListFormat::ListUpperRoman;
+        else if (w == "pnlcrm")
+            m_pnStyle = QTextListFormat::ListLowerRoman;
+        else if (w == "pnucltr")
+            m_pnStyle = QTextListFormat::ListUpperAlpha;
+        else if (w == "pnlcltr")
+            m_pnStyle = QTextListFormat::ListLowerAlpha;
+        return;
+    }
+    if (m_cur.dest == Dest::ListTable) {
+        // Hostile input must not make the tables grow without bound.
+        if (w == "list" && m_lists.size() < 4096)
+            m_lists.emplace_back();
+        else if (w == "listid" && !m_lists.empty())
+            m_lists.back().id = n;
+        else if (w == "listlevel" && !m_lists.empty() && m_lists.back().levels.size() < 9)
+            m_lists.back().levels.push_back(0);
+        else if ((w == "levelnfc" || w == "levelnfcn") && !m_lists.empty() &&
+                 !m_lists.back().levels.empty())
+            m_lists.back().levels.back() = n;
+        return;
+    }
+    if (m_cur.dest == Dest::ListOverrides) {
+        if (w == "listoverride")
+            m_overrideList = 0;
+        else if (w == "listid")
+            m_overrideList = n;
+        else if (w == "ls" && m_overrides.size() < 4096)
+            m_overrides.insert(n, m_overrideList);
         return;
     }
     if (m_cur.dest == Dest::FontTable) {
@@ -565,6 +700,8 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
     } else if (w == "ansicpg") {
         if (n > 0)
             m_codepage = n;
+    } else if (w == "mac") {
+        m_codepage = 10000;
     } else if (w == "deff") {
         m_deff = n;
     } else if (w == "plain") {
@@ -584,6 +721,8 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
         ch.underline = false;
     } else if (w == "strike" || w == "striked") {
         ch.strike = on;
+    } else if (w == "v") {
+        ch.hidden = on;
     } else if (w == "cf") {
         ch.fg = n;
     } else if (w == "cb" || w == "highlight" || w == "chcbpat") {
@@ -610,6 +749,9 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
     } else if (w == "ls") {
         if (n > 0)
             pa.bullet = true;
+        pa.ls = n;
+    } else if (w == "ilvl") {
+        pa.ilvl = qBound(0, n, 8);
     } else if (w == "pagebb") {
         pa.pageBreakBefore = on;
     } else if (w == "sb") {
@@ -678,6 +820,14 @@ QTextCharFormat Reader::charFormat(const CharState& ch) const
         f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
         f.setFontLetterSpacing(ch.spacing / TwipsPerPixel);
     }
+    if (ch.hidden) {
+        // The editor cannot hide a run: hidden text is kept, marked, and shown apart
+        // (Word's own look for it when marks are shown).
+        f.setProperty(HiddenTextProperty, true);
+        if (!ch.underline)
+            f.setUnderlineStyle(QTextCharFormat::DotLine);
+        f.setUnderlineColor(Qt::gray);
+    }
     return f;
 }
 
@@ -716,13 +866,44 @@ QTextBlockFormat Reader::blockFormat(const ParaState& p) const
     return f;
 }
 
+int Reader::listStyle(const ParaState& p) const
+{
+    if (p.ls > 0) {
+        const auto it = m_listIndex.constFind(m_overrides.value(p.ls, -1));
+        if (it != m_listIndex.constEnd() && !m_lists[*it].levels.empty()) {
+            const ListDef& l = m_lists[*it];
+            switch (l.levels[size_t(qMin(p.ilvl, int(l.levels.size()) - 1))]) {
+            case 1:
+                return QTextListFormat::ListUpperRoman;
+            case 2:
+                return QTextListFormat::ListLowerRoman;
+            case 3:
+                return QTextListFormat::ListUpperAlpha;
+            case 4:
+                return QTextListFormat::ListLowerAlpha;
+            case 23:  // bullet
+            case 255: // no number
+                return QTextListFormat::ListDisc;
+            default: // decimal, and the forms the editor cannot number in
+                return QTextListFormat::ListDecimal;
+            }
+        }
+    }
+    if (p.listStyle != 0)
+        return p.listStyle;
+    return p.numbered ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc;
+}
+
 void Reader::build(QTextCursor& c)
 {
     c.beginEditBlock();
     if (c.hasSelection())
         c.removeSelectedText();
-    QTextList* list = nullptr;
-    bool listNumbered = false;
+    for (size_t i = 0; i < m_lists.size(); ++i)
+        m_listIndex.insert(m_lists[i].id, i);
+    // The open list of each level; a paragraph of a level ends the lists below it.
+    std::array<QTextList*, 9> lists{};
+    int listLs = 0;
     for (size_t i = 0; i < m_paras.size(); ++i) {
         const Para& p = m_paras[i];
         QTextBlockFormat bf = blockFormat(p.fmt);
@@ -737,18 +918,22 @@ void Reader::build(QTextCursor& c)
             c.insertBlock(bf, first);
         }
         if (p.fmt.bullet) {
-            if (list && listNumbered == p.fmt.numbered) {
-                list->add(c.block());
+            const auto style = QTextListFormat::Style(listStyle(p.fmt));
+            const auto level = size_t(p.fmt.ilvl);
+            if (listLs != p.fmt.ls)
+                lists.fill(nullptr);
+            listLs = p.fmt.ls;
+            std::fill(lists.begin() + qsizetype(level) + 1, lists.end(), nullptr);
+            if (lists[level] && lists[level]->format().style() == style) {
+                lists[level]->add(c.block());
             } else {
                 QTextListFormat lf;
-                lf.setStyle(p.fmt.numbered ? QTextListFormat::ListDecimal
-                                           : QTextListFormat::ListDisc);
-                lf.setIndent(1);
-                list = c.createList(lf);
-                listNumbered = p.fmt.numbered;
+                lf.setStyle(style);
+                lf.setIndent(int(level) + 1);
+                lists[level] = c.createList(lf);
             }
         } else {
-            list = nullptr;
+            lists.fill(nullptr);
         }
         for (const Run& r : p.runs)
             c.insertText(r.text, charFormat(r.ch));
@@ -760,20 +945,15 @@ void Reader::build(QTextCursor& c)
 
 bool isRtf(const QByteArray& bytes)
 {
-    qsizetype i = 0;
-    // Tolerate a UTF-8 byte-order mark and leading white space.
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        i = 3;
-    while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\r' || bytes[i] == '\n'))
-        ++i;
-    return bytes.mid(i, 5) == "{\\rtf";
+    return rtfStart(bytes) >= 0;
 }
 
 bool insert(const QByteArray& bytes, QTextCursor& cursor)
 {
-    if (!isRtf(bytes))
+    const qsizetype start = rtfStart(bytes);
+    if (start < 0)
         return false;
-    Reader r(bytes);
+    Reader r(bytes, start);
     r.parse();
     r.build(cursor);
     return true;
@@ -781,9 +961,10 @@ bool insert(const QByteArray& bytes, QTextCursor& cursor)
 
 bool read(const QByteArray& bytes, QTextDocument* doc)
 {
-    if (!isRtf(bytes))
+    const qsizetype start = rtfStart(bytes);
+    if (start < 0)
         return false;
-    Reader r(bytes);
+    Reader r(bytes, start);
     r.parse();
     doc->clear();
     QTextCursor c(doc);

@@ -179,10 +179,17 @@ QByteArray Writer::run()
                                   list->format().style() != QTextListFormat::ListCircle &&
                                   list->format().style() != QTextListFormat::ListSquare;
             m_body += "\\fi-360\\li720";
-            if (numbered)
-                m_body += "{\\pntext " + QByteArray::number(list->itemNumber(b) + 1) +
-                          ".\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1\\pnindent360{\\pntxta .}}";
-            else
+            if (numbered) {
+                const QTextListFormat::Style style = list->format().style();
+                const QByteArray kind = style == QTextListFormat::ListUpperRoman   ? "\\pnucrm"
+                                        : style == QTextListFormat::ListLowerRoman ? "\\pnlcrm"
+                                        : style == QTextListFormat::ListUpperAlpha ? "\\pnucltr"
+                                        : style == QTextListFormat::ListLowerAlpha ? "\\pnlcltr"
+                                                                                   : "\\pndec";
+                m_body += "{\\pntext " + list->itemText(b).toLatin1() +
+                          "\\tab}{\\*\\pn\\pnlvlbody" + kind +
+                          "\\pnstart1\\pnindent360{\\pntxta .}}";
+            } else
                 m_body += "{\\pntext\\f" + QByteArray::number(symbol) +
                           "\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf" + QByteArray::number(symbol) +
                           "\\pnindent360{\\pntxtb\\'B7}}";
@@ -221,6 +228,8 @@ QByteArray Writer::run()
             if (f.fontStrikeOut())
                 m_body += "\\strike";
             m_body += characterLayout(f);
+            if (f.boolProperty(HiddenTextProperty))
+                m_body += "\\v";
             if (f.hasProperty(QTextFormat::ForegroundBrush) &&
                 f.foreground().style() != Qt::NoBrush)
                 m_body += "\\cf" + QByteArray::number(colorIndex(f.foreground().color()));

@@ -27,14 +27,55 @@ QString fromCp1252(const QByteArray& bytes)
     return out;
 }
 
+namespace
+{
+// The decoder name for a code page: the Mac code pages by their names, with the nearest
+// relative where the Mac form itself is not available.
+QByteArray codepageName(int codepage)
+{
+    switch (codepage) {
+    case 10000:
+    case 10010: // Mac Romanian, Croatian, Icelandic: Mac Roman but for a few letters
+    case 10079:
+    case 10082:
+        return "macintosh";
+    case 10001:
+        return "Shift_JIS";
+    case 10002:
+        return "Big5";
+    case 10003:
+        return "EUC-KR";
+    case 10004: // Mac Arabic and Hebrew put their letters where ISO 8859 does
+        return "ISO-8859-6";
+    case 10005:
+        return "ISO-8859-8";
+    case 10006:
+        return "x-mac-greek";
+    case 10007:
+    case 10017:
+        return "x-mac-cyrillic";
+    case 10008:
+        return "GB2312";
+    case 10021:
+        return "TIS-620";
+    case 10029:
+        return "x-mac-centraleurroman";
+    case 10081:
+        return "x-mac-turkish";
+    default:
+        return "windows-" + QByteArray::number(codepage);
+    }
+}
+} // namespace
+
 QString fromCodepage(const QByteArray& bytes, int codepage)
 {
     if (codepage != 1252 && codepage > 0 && codepage != 437 && codepage != 850) {
-        const QByteArray name =
-            codepage == 10000 ? QByteArray("macintosh") : "windows-" + QByteArray::number(codepage);
-        QStringDecoder dec(name.constData());
+        // Stateless: an incomplete sequence at the end is an error, not text held back.
+        QStringDecoder dec(codepageName(codepage).constData(), QStringDecoder::Flag::Stateless);
         if (!dec.isValid())
-            dec = QStringDecoder(("cp" + QByteArray::number(codepage)).constData());
+            dec = QStringDecoder(("cp" + QByteArray::number(codepage)).constData(),
+                                 QStringDecoder::Flag::Stateless);
         if (dec.isValid()) {
             QString s = dec.decode(bytes);
             if (!dec.hasError())
@@ -42,6 +83,22 @@ QString fromCodepage(const QByteArray& bytes, int codepage)
         }
     }
     return fromCp1252(bytes);
+}
+
+bool isLeadByte(int codepage, unsigned char byte)
+{
+    switch (codepage) {
+    case 932:
+    case 10001:
+        return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case 936:
+    case 949:
+    case 950:
+    case 10002:
+        return byte >= 0x81 && byte <= 0xFE;
+    default:
+        return false;
+    }
 }
 
 QString decodeText(const QByteArray& bytes)

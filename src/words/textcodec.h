@@ -11,6 +11,9 @@ namespace vumo::text
 QString fromCp1252(const QByteArray& bytes);
 // A code page by number (1250, 1251, 932 ...); Windows-1252 when it is not known here.
 QString fromCodepage(const QByteArray& bytes, int codepage);
+// True when the byte begins a two-byte character in the code page (932, 936, 949, 950),
+// whose second byte may be an ASCII one.
+bool isLeadByte(int codepage, unsigned char byte);
 // UTF-8 when the bytes are valid UTF-8, Windows-1252 otherwise.
 QString decodeText(const QByteArray& bytes);
 // UTF-8 with CR LF line ends.

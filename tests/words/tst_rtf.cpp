@@ -17,18 +17,35 @@ namespace
 struct Para {
     QString text;
     Qt::Alignment align;
-    QString list; // "", "disc" or "decimal"
+    QString list; // "", or the list's style: "disc", "decimal", "upper-roman" ...
 };
+
+QString listName(const QTextList* list)
+{
+    if (!list)
+        return {};
+    switch (list->format().style()) {
+    case QTextListFormat::ListDecimal:
+        return "decimal";
+    case QTextListFormat::ListUpperRoman:
+        return "upper-roman";
+    case QTextListFormat::ListLowerRoman:
+        return "lower-roman";
+    case QTextListFormat::ListUpperAlpha:
+        return "upper-alpha";
+    case QTextListFormat::ListLowerAlpha:
+        return "lower-alpha";
+    default:
+        return "disc";
+    }
+}
 
 QList<Para> paragraphs(const QTextDocument& doc)
 {
     QList<Para> out;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
-        QString list;
-        if (b.textList())
-            list =
-                b.textList()->format().style() == QTextListFormat::ListDecimal ? "decimal" : "disc";
-        out.append({b.text(), b.blockFormat().alignment() & Qt::AlignHorizontal_Mask, list});
+        out.append({b.text(), b.blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+                    listName(b.textList())});
     }
     return out;
 }
@@ -146,6 +163,11 @@ private Q_SLOTS:
     void readsPandocOutput();
     void readsLibreOfficeOutput();
     void notRtfIsNotRead();
+    void recognisesRtfHeaders_data();
+    void recognisesRtfHeaders();
+    void hiddenTextStaysHidden();
+    void readsListKinds_data();
+    void readsListKinds();
     void insertReplacesTheSelection();
 };
 
@@ -257,6 +279,31 @@ void TestRtf::readsSpecialCharacters_data()
         << QByteArray("{\\rtf1 one\r\ntwo}") << QString("onetwo");
     QTest::newRow("control word ends at a space")
         << QByteArray("{\\rtf1\\b bold\\b0  x}") << QString("bold x");
+    QTest::newRow("charset 0 is Windows-1252 in any code page")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset0 Arial;}}\\f0 "
+                      "Mis\\'e9rables}")
+        << QString("Misérables");
+    // Shift-JIS 0x8341 and 0x8343, their second bytes written as "A" and "C".
+    QTest::newRow("ASCII trail bytes")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 M;}}\\f0 "
+                      "\\'83A\\'83C\\par}")
+        << QString("アイ");
+    QTest::newRow("escaped backslash as trail byte")
+        << QByteArray("{\\rtf1\\ansicpg932 \\'83\\\\\\'83\\'5c}") << QString("ソソ");
+    QTest::newRow("lead byte without its trail")
+        << QByteArray("{\\rtf1\\ansicpg932 \\'83\\'41\\'83 x\\'83}") << QString("アƒ xƒ");
+    QTest::newRow("Mac document") << QByteArray("{\\rtf1\\mac caf\\'8e}") << QString("café");
+    QTest::newRow("Mac charsets")
+        << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset89 C;}{\\f1\\fcharset85 G;}"
+                      "{\\f2\\fcharset88 E;}{\\f3\\fcharset78 J;}{\\f4\\fcharset86 T;}}"
+                      "\\f0\\'8f\\'f0\\'e8 \\f1\\'e1\\'e2 \\f2\\'88\\'8e \\f3\\'83A "
+                      "\\f4\\'da}")
+        << QString("При αβ ąé ア Ğ");
+    QTest::newRow("Mac code page")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg10007 \\'8f\\'f0\\'e8}") << QString("При");
+    QTest::newRow("white space around the opening brace")
+        << QByteArray(" \r\n{ \r\n\\rtf1 x}") << QString("x");
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\\rtf1 x}") << QString("x");
 }
 
 void TestRtf::readsSpecialCharacters()
@@ -291,6 +338,14 @@ void TestRtf::skipsWhatItCannotShow_data()
         << QStringList{"one", "plain"};
     QTest::newRow("page break starts a paragraph")
         << QByteArray("{\\rtf1 a\\page b\\par}") << QStringList{"a", "b"};
+    // Past the nesting limit a destination still ends with its group.
+    QTest::newRow("ignorable destination past the depth limit")
+        << QByteArray("{\\rtf1 ") + QByteArray(600, '{') + "{\\*\\foo x}visible" +
+               QByteArray(600, '}') + "\\par after}"
+        << QStringList{"visible", "after"};
+    QTest::newRow("unclosed groups past the depth limit")
+        << QByteArray("{\\rtf1 ") + QByteArray(600, '{') + "{\\*\\foo x}{\\pict 0a}visible"
+        << QStringList{"visible"};
 }
 
 void TestRtf::skipsWhatItCannotShow()
@@ -457,6 +512,107 @@ void TestRtf::notRtfIsNotRead()
     QVERIFY(!rtf::read("plain text {\\rtf1}", &doc));
     QCOMPARE(doc.toPlainText(), QString("keep"));
     QVERIFY(rtf::isRtf("\xEF\xBB\xBF\r\n{\\rtf1}"));
+}
+
+void TestRtf::recognisesRtfHeaders_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("rtf");
+    QTest::newRow("plain header") << QByteArray("{\\rtf1 x}") << true;
+    QTest::newRow("blank after the brace") << QByteArray("{ \\rtf1 x}") << true;
+    QTest::newRow("line break after the brace") << QByteArray("{\r\n\\rtf1 x}") << true;
+    QTest::newRow("tab and blanks before") << QByteArray("\t {\t\\rtf1 x}") << true;
+    QTest::newRow("mark and line break") << QByteArray("\xEF\xBB\xBF\r\n{\\rtf1}") << true;
+    QTest::newRow("text before") << QByteArray("plain text {\\rtf1}") << false;
+    QTest::newRow("text after the brace") << QByteArray("{ x \\rtf1}") << false;
+    QTest::newRow("other control word") << QByteArray("{\\rt}") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void TestRtf::recognisesRtfHeaders()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, rtf);
+    QCOMPARE(rtf::isRtf(bytes), rtf);
+    QTextDocument doc;
+    doc.setPlainText("keep");
+    QCOMPARE(rtf::read(bytes, &doc), rtf);
+    QCOMPARE(doc.toPlainText(), rtf ? bytes.contains('x') ? "x" : "" : "keep");
+    QTextCursor c(&doc);
+    QCOMPARE(rtf::insert(bytes, c), rtf);
+}
+
+void TestRtf::hiddenTextStaysHidden()
+{
+    QTextDocument doc;
+    QVERIFY(rtf::read("{\\rtf1 Shown {\\v secret}{\\ul\\v under}\\v  more\\v0  end}", &doc));
+    QCOMPARE(doc.toPlainText(), QString("Shown secretunder more end"));
+    for (QTextDocument* d : {&doc, new QTextDocument(&doc)}) {
+        if (d != &doc)
+            QVERIFY(rtf::read(rtf::write(&doc), d)); // and again from what the writer wrote
+        for (const char* word : {"secret", "under", "more"}) {
+            const QTextCharFormat f = formatOf(*d, word);
+            QVERIFY2(f.boolProperty(rtf::HiddenTextProperty), word);
+            // Not shown as ordinary text.
+            QVERIFY2(f.underlineStyle() != QTextCharFormat::NoUnderline, word);
+        }
+        QCOMPARE(formatOf(*d, "under").underlineStyle(), QTextCharFormat::SingleUnderline);
+        QCOMPARE(formatOf(*d, "secret").underlineStyle(), QTextCharFormat::DotLine);
+        for (const char* word : {"Shown", "end"}) {
+            QVERIFY2(!formatOf(*d, word).boolProperty(rtf::HiddenTextProperty), word);
+            QCOMPARE(formatOf(*d, word).underlineStyle(), QTextCharFormat::NoUnderline);
+        }
+    }
+    const QByteArray written = rtf::write(&doc);
+    QVERIFY(written.contains("\\v secret}"));
+    QCOMPARE(written.count("\\ul"), 1); // the dotted look is not written as an underline
+}
+
+void TestRtf::readsListKinds_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QStringList>("lists"); // each paragraph's list style, "" for none
+    const QByteArray table =
+        "{\\*\\listtable{\\list\\listtemplateid5{\\listlevel\\levelnfc0\\levelnfcn0\\levelstartat1"
+        "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}{\\listlevel\\levelnfc4"
+        "{\\leveltext\\'02\\'01);}{\\levelnumbers\\'01;}}{\\listname Num;}\\listid7}"
+        "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3913 ?;}{\\levelnumbers;}}\\listid8}"
+        "{\\list{\\listlevel\\levelnfc2{\\leveltext\\'02\\'00.;}}\\listid9}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}"
+        "{\\listoverride\\listid8\\ls2}{\\listoverride\\listid9\\ls3}}";
+    QTest::newRow("list table")
+        << "{\\rtf1" + table +
+               "{\\listtext 1.\\tab}\\pard\\ls1 one\\par{\\listtext 2.\\tab}\\pard\\ls1 two\\par"
+               "\\pard\\ls1\\ilvl1 sub\\par\\pard\\ls2 dot\\par\\pard\\ls3 roman\\par\\pard "
+               "plain\\par}"
+        << QStringList{"decimal", "decimal", "lower-alpha", "disc", "lower-roman", ""};
+    QTest::newRow("list override without a list is a bullet")
+        << QByteArray("{\\rtf1\\pard\\ls4 one\\par}") << QStringList{"disc"};
+    QTest::newRow("old numbering")
+        << QByteArray(
+               "{\\rtf1\\pard{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}one\\par"
+               "\\pard{\\*\\pn\\pnlvlbody\\pnucltr{\\pntxta .}}two\\par"
+               "\\pard{\\*\\pn\\pnlvlblt{\\pntxtb\\'B7}}three\\par}")
+        << QStringList{"decimal", "upper-alpha", "disc"};
+}
+
+void TestRtf::readsListKinds()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QStringList, lists);
+    QTextDocument doc;
+    QVERIFY(rtf::read(rtf, &doc));
+    QStringList got;
+    for (const Para& p : paragraphs(doc))
+        got << p.list;
+    QCOMPARE(got, lists);
+    // Written back, each list keeps its kind.
+    QTextDocument back;
+    QVERIFY(rtf::read(rtf::write(&doc), &back));
+    got.clear();
+    for (const Para& p : paragraphs(back))
+        got << p.list;
+    QCOMPARE(got, lists);
 }
 
 void TestRtf::insertReplacesTheSelection()
