@@ -9,6 +9,7 @@
 #include <cstring>
 #include <QColor>
 #include <QHash>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -28,6 +29,9 @@ constexpr int MaxDepth = 512;
 constexpr double TwipsPerPixel = 15.0;
 // The largest spacing word processors offer (1584 points): more would only overflow the layout.
 constexpr int MaxSpacing = 31680;
+// Hostile input must not make the link list or an address grow without bound.
+constexpr qsizetype MaxLinks = 100000;
+constexpr qsizetype MaxInstruction = 8192;
 
 struct CharState {
     int font = -1;
@@ -39,6 +43,7 @@ struct CharState {
     bool smallCaps = false, allCaps = false;
     int spacing = 0;     // twips between letters
     bool hidden = false; // "\v"
+    int link = 0;        // the place of the link's address in Reader::m_links, plus one
     bool operator==(const CharState&) const = default;
 };
 
@@ -56,7 +61,7 @@ struct ParaState {
     int listStyle = 0;    // a QTextListFormat::Style named by "\pn", 0 when none
 };
 
-enum class Dest { Text, FontTable, ColorTable, Pn, ListTable, ListOverrides, Skip };
+enum class Dest { Text, FontTable, ColorTable, Pn, ListTable, ListOverrides, FieldInst, Skip };
 
 struct Group {
     CharState ch;
@@ -170,6 +175,63 @@ qsizetype rtfStart(const QByteArray& bytes)
     return bytes.mid(i, 4) == "\\rtf" ? i : -1;
 }
 
+// The address a HYPERLINK field instruction names: its first argument, with "#" and the
+// bookmark of a "\l" switch after it; empty for any other field. Arguments are words or
+// quoted text, in which a backslash takes the next character as it is.
+QString hyperlinkTarget(const QString& instruction)
+{
+    struct Arg {
+        QString text;
+        bool quoted = false;
+    };
+    std::vector<Arg> args;
+    qsizetype i = 0;
+    const qsizetype n = instruction.size();
+    while (i < n) {
+        while (i < n && instruction[i].isSpace())
+            ++i;
+        if (i >= n)
+            break;
+        Arg arg;
+        if (instruction[i] == QLatin1Char('"')) {
+            arg.quoted = true;
+            for (++i; i < n && instruction[i] != QLatin1Char('"'); ++i) {
+                if (instruction[i] == QLatin1Char('\\') && i + 1 < n)
+                    ++i;
+                arg.text += instruction[i];
+            }
+            ++i;
+        } else {
+            while (i < n && !instruction[i].isSpace())
+                arg.text += instruction[i++];
+        }
+        args.push_back(arg);
+    }
+    if (args.empty() || args[0].quoted ||
+        args[0].text.compare(QLatin1String("HYPERLINK"), Qt::CaseInsensitive) != 0)
+        return {};
+    QString address, bookmark;
+    for (size_t a = 1; a < args.size(); ++a) {
+        if (!args[a].quoted && args[a].text.startsWith(QLatin1Char('\\'))) {
+            // "\l" names a bookmark; "\o" (a tip) and "\t" (a frame) take text the editor
+            // has no place for; "\m" and "\n" take none.
+            const QString sw = args[a].text.mid(1).toLower();
+            const bool takesText =
+                sw == QLatin1String("l") || sw == QLatin1String("o") || sw == QLatin1String("t");
+            if (takesText && a + 1 < args.size()) {
+                if (sw == QLatin1String("l"))
+                    bookmark = args[a + 1].text.trimmed();
+                ++a;
+            }
+        } else if (address.isEmpty()) {
+            address = args[a].text.trimmed();
+        }
+    }
+    if (!bookmark.isEmpty())
+        address += QLatin1Char('#') + bookmark;
+    return address;
+}
+
 class Reader
 {
 public:
@@ -229,6 +291,8 @@ private:
     QHash<int, int> m_overrides;    // "\ls" number to list id
     QHash<int, size_t> m_listIndex; // list id to its place in m_lists, made before building
     int m_overrideList = 0;
+    QString m_fieldInst; // the instruction of the field being read
+    QStringList m_links; // the addresses of the links read
     std::vector<Para> m_paras;
 };
 
@@ -338,6 +402,15 @@ void Reader::closeGroup()
     }
     m_cur = m_stack.back();
     m_stack.pop_back();
+    if (leaving == Dest::FieldInst && m_cur.dest != Dest::FieldInst) {
+        // The result that follows in the field's group is the link's text.
+        const QString target = hyperlinkTarget(m_fieldInst);
+        m_fieldInst.clear();
+        if (!target.isEmpty() && m_links.size() < MaxLinks) {
+            m_links.append(target);
+            m_cur.ch.link = int(m_links.size());
+        }
+    }
     if (leaving == Dest::Pn && m_cur.dest != Dest::Pn && (m_pnBullet || m_pnNumbered)) {
         m_cur.para.bullet = true;
         m_cur.para.numbered = m_pnNumbered && !m_pnBullet;
@@ -427,6 +500,10 @@ void Reader::text(QChar c)
         } else {
             m_fontName += c.unicode() < 0x80 ? char(c.unicode()) : '?';
         }
+        return;
+    case Dest::FieldInst:
+        if (m_fieldInst.size() < MaxInstruction)
+            m_fieldInst += c;
         return;
     case Dest::Text:
         break;
@@ -584,6 +661,11 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
             setDest(Dest::ListOverrides);
             return;
         }
+        if (w == "fldinst") {
+            m_fieldInst.clear();
+            setDest(Dest::FieldInst);
+            return;
+        }
         for (const char* s : skipped)
             if (w == s) {
                 setDest(Dest::Skip);
@@ -657,6 +739,13 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
         }
         return;
     }
+    if (m_cur.dest == Dest::FieldInst) {
+        if (w == "u") {
+            text(QChar(ushort(n < 0 ? n + 65536 : n)));
+            m_skipChars = m_cur.uc;
+        }
+        return;
+    }
     if (m_cur.dest == Dest::ColorTable) {
         if (w == "red")
             m_r = n;
@@ -705,7 +794,9 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
     } else if (w == "deff") {
         m_deff = n;
     } else if (w == "plain") {
+        const int link = ch.link; // a field's result stays its link
         ch = CharState();
+        ch.link = link;
     } else if (w == "f") {
         ch.font = n;
     } else if (w == "fs") {
@@ -819,6 +910,13 @@ QTextCharFormat Reader::charFormat(const CharState& ch) const
     if (ch.spacing != 0) {
         f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
         f.setFontLetterSpacing(ch.spacing / TwipsPerPixel);
+    }
+    if (ch.link > 0) {
+        f.setAnchor(true);
+        f.setAnchorHref(m_links[ch.link - 1]);
+        f.setFontUnderline(true);
+        if (!f.hasProperty(QTextFormat::ForegroundBrush))
+            f.setForeground(QColor(0, 0, 255));
     }
     if (ch.hidden) {
         // The editor cannot hide a run: hidden text is kept, marked, and shown apart

@@ -30,6 +30,7 @@ private:
     int fontIndex(const QString& family);
     int colorIndex(const QColor& c);
     void text(const QString& s);
+    QByteArray fieldArgument(const QString& address);
     QString family(const QTextCharFormat& f) const;
 
     const QTextDocument* m_doc;
@@ -148,6 +149,27 @@ void Writer::text(const QString& s)
     }
 }
 
+// A link's address as the HYPERLINK field takes it: "\l" and the bookmark for an address
+// within the document, else the address quoted, with a backslash before a quote or backslash.
+QByteArray Writer::fieldArgument(const QString& address)
+{
+    QString arg;
+    QString value = address;
+    if (address.startsWith(QLatin1Char('#'))) {
+        arg = QStringLiteral("\\l ");
+        value = address.mid(1);
+    }
+    value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    value.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    arg += QLatin1Char('"') + value + QLatin1Char('"');
+    const QByteArray save = m_body;
+    m_body.clear();
+    text(arg);
+    const QByteArray out = m_body;
+    m_body = save;
+    return out;
+}
+
 QByteArray Writer::run()
 {
     const QFont base = m_doc->defaultFont();
@@ -208,12 +230,22 @@ QByteArray Writer::run()
             m_body += ' ';
 
         bool any = false;
+        QString link; // the address of the field open around the runs, empty when none
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             if (!frag.isValid())
                 continue;
             any = true;
             const QTextCharFormat f = frag.charFormat();
+            const QString href = f.isAnchor() ? f.anchorHref() : QString();
+            if (href != link) {
+                if (!link.isEmpty())
+                    m_body += "}}";
+                link = href;
+                if (!link.isEmpty())
+                    m_body +=
+                        "{\\field{\\*\\fldinst HYPERLINK " + fieldArgument(link) + "}{\\fldrslt ";
+            }
             m_body += "{\\f" + QByteArray::number(fontIndex(family(f)));
             double pt = f.fontPointSize();
             if (pt <= 0)
@@ -243,6 +275,8 @@ QByteArray Writer::run()
             text(frag.text());
             m_body += '}';
         }
+        if (!link.isEmpty())
+            m_body += "}}";
         if (!any) {
             // An empty paragraph keeps its height.
             const QTextCharFormat f = b.charFormat();

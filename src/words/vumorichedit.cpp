@@ -1,18 +1,22 @@
 #include "words/vumorichedit.h"
 
+#include "core/messages.h"
 #include "core/printing.h"
 #include "words/rtf.h"
 #include "words/textcodec.h"
 
+#include <QDesktopServices>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QUrl>
 
 namespace vumo
 {
@@ -225,6 +229,38 @@ void TvumoRichEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
     QTextEdit::keyPressEvent(e);
+}
+
+bool TvumoRichEdit::openLink(const QString& address)
+{
+    const QUrl url(address.trimmed(), QUrl::TolerantMode);
+    const QString scheme = url.scheme(); // QUrl keeps schemes in lower case
+    const bool web = (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+                      scheme == QLatin1String("ftp")) &&
+                     !url.host().isEmpty();
+    const bool mail = scheme == QLatin1String("mailto") && !url.path().isEmpty();
+    if (!url.isValid() || !(web || mail)) {
+        msg::show(this, msg::Kind::Warning,
+                  QStringLiteral("Cannot open %1\nOnly http, https, ftp and mailto addresses "
+                                 "are opened.")
+                      .arg(address));
+        return false;
+    }
+    QDesktopServices::openUrl(url);
+    return true;
+}
+
+void TvumoRichEdit::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && (e->modifiers() & Qt::ControlModifier)) {
+        const QString href = anchorAt(e->position().toPoint());
+        if (!href.isEmpty()) {
+            e->accept();
+            openLink(href);
+            return;
+        }
+    }
+    QTextEdit::mousePressEvent(e);
 }
 
 void TvumoRichEdit::insertFromMimeData(const QMimeData* source)

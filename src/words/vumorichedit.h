@@ -95,8 +95,14 @@ public:
     int lineOfPosition(int pos) const;
     int lineStart(int line) const;
 
+    // Opens a link's address, as Ctrl+click does: only http, https and ftp addresses with a
+    // host and mailto addresses go to the desktop, since the document, not the user, chose
+    // the link; any other is refused with a message naming it. False when refused.
+    bool openLink(const QString& address);
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
     void insertFromMimeData(const QMimeData* source) override;
 
 private:

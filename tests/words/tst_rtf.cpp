@@ -1,5 +1,8 @@
+#include "messagerecorder.h"
 #include "words/rtf.h"
+#include "words/vumorichedit.h"
 
+#include <QDesktopServices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
@@ -143,7 +146,39 @@ QByteArray fixture(const QString& name)
     return f.readAll();
 }
 
+// The links of a document, "text=address" for each run of text with one address.
+QStringList links(const QTextDocument& doc)
+{
+    QStringList out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        QString href, text;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            const QString h = f.isAnchor() ? f.anchorHref() : QString();
+            if (h != href && !href.isEmpty())
+                out << text + "=" + href;
+            if (h != href)
+                text.clear();
+            href = h;
+            text += it.fragment().text();
+        }
+        if (!href.isEmpty())
+            out << text + "=" + href;
+    }
+    return out;
+}
+
 } // namespace
+
+// Stands in for the desktop: keeps the addresses it is asked to open.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public Q_SLOTS:
+    void open(const QUrl& url) { urls << url; }
+};
 
 class TestRtf : public QObject
 {
@@ -169,6 +204,10 @@ private Q_SLOTS:
     void readsListKinds_data();
     void readsListKinds();
     void insertReplacesTheSelection();
+    void readsAndWritesLinks_data();
+    void readsAndWritesLinks();
+    void ctrlClickOpensOnlyWebAndMailAddresses_data();
+    void ctrlClickOpensOnlyWebAndMailAddresses();
 };
 
 void TestRtf::roundTripKeepsTextAndFormatting()
@@ -628,4 +667,120 @@ void TestRtf::insertReplacesTheSelection()
 }
 
 QTEST_MAIN(TestRtf)
+void TestRtf::readsAndWritesLinks_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("links");
+    QTest::newRow("address")
+        << QByteArray("{\\rtf1 see {\\field{\\*\\fldinst HYPERLINK \"https://example.org/a?b=1\"}"
+                      "{\\fldrslt here}} now\\par}")
+        << "see here now" << QStringList{"here=https://example.org/a?b=1"};
+    // As Word writes it: the instruction in groups of its own, a tip, the result styled.
+    QTest::newRow("word processor form")
+        << QByteArray("{\\rtf1 {\\field\\fldedit{\\*\\fldinst {\\rtlch\\fcs1 \\af0  HYPERLINK "
+                      "\"http://x.org/\" \\\\o \"a tip\" }}{\\fldrslt {\\plain\\cs15\\ul\\cf2 "
+                      "Site}}}\\par}")
+        << "Site" << QStringList{"Site=http://x.org/"};
+    QTest::newRow("bookmark")
+        << QByteArray("{\\rtf1{\\field{\\*\\fldinst HYPERLINK \\\\l \"intro\"}{\\fldrslt top}}}")
+        << "top" << QStringList{"top=#intro"};
+    QTest::newRow("address and bookmark")
+        << QByteArray("{\\rtf1{\\field{\\*\\fldinst hyperlink \"http://x.org/p\" \\\\l \"s 2\"}"
+                      "{\\fldrslt p}}}")
+        << "p" << QStringList{"p=http://x.org/p#s 2"};
+    QTest::newRow("backslash and quote in the address")
+        << QByteArray("{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"C:\\\\\\\\my \\\\\"docs\\\\\"\"}"
+                      "{\\fldrslt f}}}")
+        << "f" << QStringList{"f=C:\\my \"docs\""};
+    QTest::newRow("result in two formats, two links in a paragraph")
+        << QByteArray("{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"mailto:a@b.org\"}"
+                      "{\\fldrslt {\\b mail}me}}, {\\field{\\*\\fldinst HYPERLINK \"ftp://f.org/\"}"
+                      "{\\fldrslt ftp}}\\par}")
+        << "mailme, ftp" << QStringList{"mailme=mailto:a@b.org", "ftp=ftp://f.org/"};
+    QTest::newRow("other fields keep their result")
+        << QByteArray("{\\rtf1 page {\\field{\\*\\fldinst { PAGE }}{\\fldrslt 3}} of "
+                      "{\\field{\\*\\fldinst DATE \\\\@ \"d.M.yyyy\"}{\\fldrslt 1.2.2026}}\\par}")
+        << "page 3 of 1.2.2026" << QStringList{};
+    QTest::newRow("a link's text that is not its result")
+        << QByteArray("{\\rtf1{\\field{\\*\\fldinst \"HYPERLINK\" x}{\\fldrslt kept}} after}")
+        << "kept after" << QStringList{};
+}
+
+void TestRtf::readsAndWritesLinks()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, text);
+    QFETCH(QStringList, links);
+    QTextDocument doc;
+    QVERIFY(rtf::read(rtf, &doc));
+    QCOMPARE(doc.toPlainText(), text);
+    QCOMPARE(::links(doc), links);
+    for (const QString& l : links) {
+        const QTextCharFormat f = formatOf(doc, l.section('=', 0, 0));
+        QVERIFY2(f.fontUnderline(), qPrintable(l)); // shown as a link
+    }
+    const QByteArray written = rtf::write(&doc);
+    QCOMPARE(written.count("{\\field{\\*\\fldinst HYPERLINK "), links.size());
+    QTextDocument back;
+    QVERIFY(rtf::read(written, &back));
+    QCOMPARE(back.toPlainText(), text);
+    QCOMPARE(::links(back), links);
+}
+
+void TestRtf::ctrlClickOpensOnlyWebAndMailAddresses_data()
+{
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("http") << "http://example.org/" << true;
+    QTest::newRow("https") << "https://example.org/a?b=c#d" << true;
+    QTest::newRow("ftp") << "ftp://ftp.example.org/pub/" << true;
+    QTest::newRow("mailto") << "mailto:someone@example.org" << true;
+    QTest::newRow("scheme in capitals") << "HTTPS://example.org/" << true;
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("a program's scheme") << "myapp://run?x=1" << false;
+    QTest::newRow("javascript") << "javascript:alert(1)" << false;
+    QTest::newRow("no scheme") << "example.org" << false;
+    QTest::newRow("web scheme without a host") << "http:/etc/passwd" << false;
+    QTest::newRow("bookmark") << "#intro" << false;
+}
+
+void TestRtf::ctrlClickOpensOnlyWebAndMailAddresses()
+{
+    QFETCH(QString, href);
+    QFETCH(bool, opened);
+    UrlRecorder desktop;
+    const QStringList schemes{"http", "https", "ftp", "mailto", "file", "myapp", "javascript"};
+    for (const QString& scheme : schemes)
+        QDesktopServices::setUrlHandler(scheme, &desktop, "open");
+    test::MessageRecorder boxes;
+    TvumoRichEdit edit;
+    edit.resize(400, 200);
+    edit.loadFromBytes("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"" + href.toUtf8() +
+                       "\"}{\\fldrslt link}}\\par}");
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QTextCursor c(edit.document());
+    c.setPosition(2);
+    const QPoint onLink = edit.cursorRect(c).center();
+    QCOMPARE(edit.anchorAt(onLink), href);
+
+    QTest::mouseClick(edit.viewport(), Qt::LeftButton, Qt::NoModifier, onLink);
+    QVERIFY(desktop.urls.isEmpty()); // a plain click edits
+    QVERIFY(boxes.boxes().isEmpty());
+
+    QTest::mouseClick(edit.viewport(), Qt::LeftButton, Qt::ControlModifier, onLink);
+    for (const QString& scheme : schemes)
+        QDesktopServices::unsetUrlHandler(scheme);
+    if (opened) {
+        QCOMPARE(desktop.urls, QList<QUrl>{QUrl(href)});
+        QVERIFY(boxes.boxes().isEmpty());
+    } else {
+        QVERIFY(desktop.urls.isEmpty());
+        QCOMPARE(boxes.texts(),
+                 QStringList{"Cannot open " + href +
+                             "\nOnly http, https, ftp and mailto addresses are opened."});
+    }
+}
+
 #include "tst_rtf.moc"
