@@ -140,6 +140,10 @@ void Writer::text(const QString& s)
         default:
             if (c >= 0x20 && c < 0x80) {
                 m_body += char(c);
+            } else if (c < 0x20) {
+                // Other control characters a document read from outside may hold: kept as
+                // bytes, so saving never drops text the editor has.
+                m_body += "\\'" + QByteArray::number(int(c), 16).rightJustified(2, '0');
             } else if (c >= 0x80) {
                 // Unicode, with "?" for readers that know no \u. The "?" is escaped: pandoc
                 // skips the character after a literal one too.

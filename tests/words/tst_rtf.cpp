@@ -185,6 +185,7 @@ class TestRtf : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void roundTripKeepsTextAndFormatting();
+    void roundTripKeepsControlCharacters();
     void readsSpecialCharacters_data();
     void readsSpecialCharacters();
     void skipsWhatItCannotShow_data();
@@ -209,6 +210,18 @@ private Q_SLOTS:
     void ctrlClickOpensOnlyWebAndMailAddresses_data();
     void ctrlClickOpensOnlyWebAndMailAddresses();
 };
+
+void TestRtf::roundTripKeepsControlCharacters()
+{
+    // Bytes 00 to 1F read from another program's file reach the text; saving keeps them.
+    QTextDocument doc;
+    QVERIFY(rtf::read("{\\rtf1\\ansi a\\'00b\\'02c\\'1fd\\par}", &doc));
+    const QString text = doc.toPlainText();
+    QCOMPARE(text.size(), 7);
+    QTextDocument back;
+    QVERIFY(rtf::read(rtf::write(&doc), &back));
+    QCOMPARE(back.toPlainText(), text);
+}
 
 void TestRtf::roundTripKeepsTextAndFormatting()
 {
