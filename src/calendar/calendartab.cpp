@@ -10,7 +10,7 @@
 #include "core/formats.h"
 #include "core/gridlink.h"
 #include "core/messages.h"
-#include "core/store.h"
+#include "core/searchquery.h"
 
 #include <algorithm>
 #include <QAbstractButton>
@@ -394,19 +394,7 @@ void CalendarTab::ClCheckBoxSearchClick()
 
 void CalendarTab::ClBtnSearchClick()
 {
-    const QString text = m_ui.ClEditSearch->text();
-    if (text.isEmpty()) {
-        msg::show(m_ctx.window, msg::Kind::Information,
-                  QStringLiteral("Must enter something to search for!"));
-        m_ui.ClEditSearch->setFocus();
-        return;
-    }
-    Dataset* query = m_ctx.query;
-    query->close();
-    // Upper case on both sides for every letter, and "%" or "_" typed by the user are
-    // searched for as themselves.
-    query->setParam(QStringLiteral("searchstring"), likeContainsPattern(text));
-    query->open();
+    runSearchQuery(m_ctx.window, m_ui.ClEditSearch, m_ctx.query);
 }
 
 // ---- printing ----------------------------------------------------------------------

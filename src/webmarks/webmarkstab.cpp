@@ -4,6 +4,7 @@
 #include "core/datasource.h"
 #include "core/gridlink.h"
 #include "core/messages.h"
+#include "core/searchquery.h"
 #include "core/store.h"
 #include "webmarks/webmarkspage.h"
 #include "webmarks/webmarkurl.h"
@@ -215,22 +216,8 @@ void WebmarksTab::WmCheckBoxSearchClick()
 
 void WebmarksTab::WmBtnSearchClick()
 {
-    if (!m_page)
-        return;
-    QLineEdit* edit = m_page->WmEditSearch;
-    const QString text = edit->text();
-    if (text.isEmpty()) {
-        msg::show(m_ctx.window, msg::Kind::Information,
-                  QStringLiteral("Must enter something to search for!"));
-        edit->setFocus();
-        return;
-    }
-    Dataset* query = m_ctx.query;
-    query->close();
-    // Every letter in upper case on both sides, and "%" or "_" typed by the user are
-    // searched for as themselves.
-    query->setParam(QStringLiteral("searchstring"), likeContainsPattern(text));
-    query->open();
+    if (m_page)
+        runSearchQuery(m_ctx.window, m_page->WmEditSearch, m_ctx.query);
 }
 
 // ---- opening -----------------------------------------------------------------------
