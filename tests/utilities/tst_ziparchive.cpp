@@ -1,6 +1,7 @@
 // The zip engine against Info-ZIP: what we write passes unzip, what zip writes we list, test
 // and extract, damaged and hostile archives are reported and never escape the destination.
 #include "utilities/ziparchive.h"
+#include "zippassword.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -653,7 +654,8 @@ void TstZipArchive::badInput()
         QCOMPARE(z.open(archive), ZipArchive::OpenStatus::Ok);
         if (kind == "password-cancel")
             z.setCallbacks(rec.callbacks());
-        o.password = "wrong";
+        o.password = refusedPassword(archive);
+        QVERIFY(!o.password.isEmpty());
         const ZipArchive::UnzipResult r = z.unzip(o);
         if (kind == "password-retry") {
             QCOMPARE(r.extracted, 1);

@@ -14,6 +14,7 @@
 #include "utilities/utilitiespage.h"
 #include "utilities/zipdialogs.h"
 #include "utilities/zipform.h"
+#include "zippassword.h"
 
 #include <QAction>
 #include <QApplication>
@@ -784,6 +785,8 @@ void TstZipForm::badPassword()
     const QString archive = m_dir->filePath("s.zip");
     QCOMPARE(run("zip", {"-q", "-P", "right", archive, "secret.txt"}, src), 0);
     const QString dest = m_dir->filePath("out");
+    const QString wrong = refusedPassword(archive);
+    QVERIFY(!wrong.isEmpty());
 
     TZipForm f;
     f.show();
@@ -792,7 +795,7 @@ void TstZipForm::badPassword()
     Modals modals;
     modals.expect("vumo::TZipExtractForm", [&](QWidget* w) {
         auto* d = static_cast<TZipExtractForm*>(w);
-        d->Password->setText("wrong");
+        d->Password->setText(wrong);
         d->DestDir->setText(dest);
         d->OKBtn->click();
     });
