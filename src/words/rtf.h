@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringList>
 #include <QTextFormat>
 
 class QTextCursor;
@@ -19,7 +20,19 @@ enum Property {
     // Character, int half-points: text raised ("\up", positive) or lowered ("\dn", negative)
     // at its own size, where "\super" and "\sub" make it smaller.
     BaselineShift = QTextFormat::UserProperty + 0x211,
+    // Block, QString: the name of the paragraph's style ("\s" in the style sheet).
+    StyleName = QTextFormat::UserProperty + 0x212,
+    // Character, int: the run is the mark of footnote N (numbered from 1 in the document).
+    FootnoteReference = QTextFormat::UserProperty + 0x213,
+    // Block, int: the paragraph is part of the text of footnote N, shown at the document's end.
+    FootnoteNumber = QTextFormat::UserProperty + 0x214,
 };
+
+// Dynamic properties of a QTextDocument read from RTF.
+// QStringList: what the reader met and could not keep, in words ("drawing objects").
+inline constexpr char UnkeptProperty[] = "vumoRtfUnkept";
+// QList<QByteArray>: header and footer groups kept as read ("{\header ...}", "{\footerf ...}").
+inline constexpr char SectionPartsProperty[] = "vumoRtfSectionParts";
 
 // A character format property: true on text that RTF keeps hidden ("\v"). The editor
 // cannot hide a run, so such text is shown apart and written back hidden.
@@ -38,5 +51,13 @@ bool insert(const QByteArray& bytes, QTextCursor& cursor);
 
 // The whole document as RTF.
 QByteArray write(const QTextDocument* doc);
+
+// What the document held when read that the editor could not keep, in words for a message
+// ("drawing objects", "revision marks"); empty when nothing was dropped.
+QStringList unkeptContent(const QTextDocument* doc);
+
+// What saving the document as plain text drops, in words for a message ("tables",
+// "pictures", "headers", "footers", "footnotes"); empty when plain text keeps it all.
+QStringList plainTextLosses(const QTextDocument* doc);
 
 } // namespace vumo::rtf

@@ -245,6 +245,8 @@ public:
 
     void parse();
     void build(QTextCursor& cursor);
+    // What the document held that the editor cannot keep, in words.
+    const QStringList& unkept() const { return m_unkept; }
 
 private:
     void controlWord(const QByteArray& word, bool hasParam, int param);
@@ -294,7 +296,16 @@ private:
     QString m_fieldInst; // the instruction of the field being read
     QStringList m_links; // the addresses of the links read
     std::vector<Para> m_paras;
+    QStringList m_unkept;
+    void dropped(const char* what);
 };
+
+void Reader::dropped(const char* what)
+{
+    const QString w = QLatin1String(what);
+    if (!m_unkept.contains(w))
+        m_unkept.append(w);
+}
 
 void Reader::parse()
 {
@@ -588,58 +599,21 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
 
     // Destinations.
     if (atGroupStart || ignorable) {
-        static const char* const skipped[] = {"stylesheet",
-                                              "info",
-                                              "pict",
-                                              "object",
-                                              "header",
-                                              "headerl",
-                                              "headerr",
-                                              "headerf",
-                                              "footer",
-                                              "footerl",
-                                              "footerr",
-                                              "footerf",
-                                              "pntext",
-                                              "listtext",
-                                              "fldinst",
-                                              "themedata",
-                                              "colorschememapping",
-                                              "datastore",
-                                              "latentstyles",
-                                              "rsidtbl",
-                                              "xmlnstbl",
-                                              "generator",
-                                              "mmathPr",
-                                              "footnote",
-                                              "annotation",
-                                              "atnid",
-                                              "atnauthor",
-                                              "shp",
-                                              "shpinst",
-                                              "nonshppict",
-                                              "shppict",
-                                              "pgdsctbl",
-                                              "revtbl",
-                                              "filetbl",
-                                              "private",
-                                              "bkmkstart",
-                                              "bkmkend",
-                                              "template",
-                                              "docvar",
-                                              "userprops",
-                                              "ftnsep",
-                                              "ftnsepc",
-                                              "aftnsep",
-                                              "aftnsepc",
-                                              "pnseclvl",
-                                              "wgrffmtfilter",
-                                              "xform",
-                                              "panose",
-                                              "falt",
-                                              "fontemb",
-                                              "fontfile",
-                                              "keywords"};
+        static const char* const skipped[] = {
+            "stylesheet",    "info",         "pict",      "header",
+            "headerl",       "headerr",      "headerf",   "footer",
+            "footerl",       "footerr",      "footerf",   "pntext",
+            "listtext",      "fldinst",      "themedata", "colorschememapping",
+            "datastore",     "latentstyles", "rsidtbl",   "xmlnstbl",
+            "generator",     "mmathPr",      "footnote",  "annotation",
+            "atnid",         "atnauthor",    "shp",       "do",
+            "objdata",       "objclass",     "objname",   "shpinst",
+            "nonshppict",    "shppict",      "pgdsctbl",  "revtbl",
+            "filetbl",       "private",      "bkmkstart", "bkmkend",
+            "template",      "docvar",       "userprops", "ftnsep",
+            "ftnsepc",       "aftnsep",      "aftnsepc",  "pnseclvl",
+            "wgrffmtfilter", "xform",        "panose",    "falt",
+            "fontemb",       "fontfile",     "keywords"};
         if (w == "fonttbl") {
             setDest(Dest::FontTable);
             return;
@@ -666,6 +640,15 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
             setDest(Dest::FieldInst);
             return;
         }
+        // Kept in part (an object's result is read) or not at all: the user is told on saving.
+        if (w == "object")
+            dropped("OLE objects");
+        else if (w == "shp" || w == "do")
+            dropped("drawing objects");
+        else if (w == "formfield")
+            dropped("form fields");
+        else if (w == "annotation")
+            dropped("comments");
         for (const char* s : skipped)
             if (w == s) {
                 setDest(Dest::Skip);
@@ -814,6 +797,9 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
         ch.strike = on;
     } else if (w == "v") {
         ch.hidden = on;
+    } else if (w == "revised" || w == "deleted") {
+        if (on)
+            dropped("revision marks");
     } else if (w == "cf") {
         ch.fg = n;
     } else if (w == "cb" || w == "highlight" || w == "chcbpat") {
@@ -1054,6 +1040,13 @@ bool insert(const QByteArray& bytes, QTextCursor& cursor)
     Reader r(bytes, start);
     r.parse();
     r.build(cursor);
+    if (QTextDocument* doc = cursor.document()) {
+        QStringList unkept = unkeptContent(doc);
+        for (const QString& w : r.unkept())
+            if (!unkept.contains(w))
+                unkept.append(w);
+        doc->setProperty(UnkeptProperty, unkept);
+    }
     return true;
 }
 
@@ -1067,6 +1060,7 @@ bool read(const QByteArray& bytes, QTextDocument* doc)
     doc->clear();
     QTextCursor c(doc);
     r.build(c);
+    doc->setProperty(UnkeptProperty, r.unkept());
     return true;
 }
 

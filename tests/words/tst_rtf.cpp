@@ -371,42 +371,61 @@ void TestRtf::skipsWhatItCannotShow_data()
 {
     QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<QStringList>("paras");
+    QTest::addColumn<QStringList>("unkept");
     QTest::newRow("unknown ignorable destination")
         << QByteArray("{\\rtf1 a{\\*\\unknowndest secret{\\b nested}}b\\par c}")
-        << QStringList{"ab", "c"};
+        << QStringList{"ab", "c"} << QStringList();
     QTest::newRow("picture") << QByteArray("{\\rtf1 x{\\pict\\pngblip 89504e470d0a}y}")
-                             << QStringList{"xy"};
+                             << QStringList{"xy"} << QStringList();
     QTest::newRow("binary data") << QByteArray("{\\rtf1 x{\\*\\blob\\bin4 {}\\}}y}")
-                                 << QStringList{"xy"};
+                                 << QStringList{"xy"} << QStringList();
     QTest::newRow("stylesheet and info")
         << QByteArray("{\\rtf1{\\stylesheet{\\s1 Heading;}}{\\info{\\title T}}Body}")
-        << QStringList{"Body"};
+        << QStringList{"Body"} << QStringList();
     QTest::newRow("field keeps its result")
         << QByteArray("{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt link}}}")
-        << QStringList{"link"};
+        << QStringList{"link"} << QStringList();
     QTest::newRow("old bullets")
         << QByteArray("{\\rtf1\\pard{\\pntext\\'B7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'B7}}one\\par"
                       "\\pard plain\\par}")
-        << QStringList{"one", "plain"};
+        << QStringList{"one", "plain"} << QStringList();
     QTest::newRow("page break starts a paragraph")
-        << QByteArray("{\\rtf1 a\\page b\\par}") << QStringList{"a", "b"};
+        << QByteArray("{\\rtf1 a\\page b\\par}") << QStringList{"a", "b"} << QStringList();
     // Past the nesting limit a destination still ends with its group.
     QTest::newRow("ignorable destination past the depth limit")
         << QByteArray("{\\rtf1 ") + QByteArray(600, '{') + "{\\*\\foo x}visible" +
                QByteArray(600, '}') + "\\par after}"
-        << QStringList{"visible", "after"};
+        << QStringList{"visible", "after"} << QStringList();
     QTest::newRow("unclosed groups past the depth limit")
         << QByteArray("{\\rtf1 ") + QByteArray(600, '{') + "{\\*\\foo x}{\\pict 0a}visible"
-        << QStringList{"visible"};
+        << QStringList{"visible"} << QStringList();
+    // What cannot be kept is named, so that saving can ask first.
+    QTest::newRow("OLE object shows its result")
+        << QByteArray("{\\rtf1 a{\\object\\objemb{\\*\\objclass Excel}{\\*\\objdata 0105}"
+                      "{\\result shown}}b\\par}")
+        << QStringList{"ashownb"} << QStringList{"OLE objects"};
+    QTest::newRow("drawing objects and comments")
+        << QByteArray("{\\rtf1 a{\\shp{\\*\\shpinst x}}{\\*\\do\\dobxpage y}"
+                      "{\\*\\atnid A}{\\*\\annotation note}b\\par}")
+        << QStringList{"ab"} << QStringList{"drawing objects", "comments"};
+    QTest::newRow("form field and revision marks")
+        << QByteArray("{\\rtf1{\\field{\\*\\fldinst FORMTEXT{\\*\\formfield{\\*\\ffname T}}}"
+                      "{\\fldrslt v}} {\\revised new}{\\deleted old}\\par}")
+        << QStringList{"v newold"} << QStringList{"form fields", "revision marks"};
 }
 
 void TestRtf::skipsWhatItCannotShow()
 {
     QFETCH(QByteArray, rtf);
     QFETCH(QStringList, paras);
+    QFETCH(QStringList, unkept);
     QTextDocument doc;
     QVERIFY(rtf::read(rtf, &doc));
     QCOMPARE(texts(doc), paras);
+    QCOMPARE(rtf::unkeptContent(&doc), unkept);
+    // Reading another document forgets what the last one dropped.
+    QVERIFY(rtf::read("{\\rtf1 plain}", &doc));
+    QVERIFY(rtf::unkeptContent(&doc).isEmpty());
 }
 
 void TestRtf::badInputNeverBreaks_data()
