@@ -26,6 +26,9 @@ enum Property {
     FootnoteReference = QTextFormat::UserProperty + 0x213,
     // Block, int: the paragraph is part of the text of footnote N, shown at the document's end.
     FootnoteNumber = QTextFormat::UserProperty + 0x214,
+    // Table, int twips: where the table's first cell begins, left of the margin when
+    // negative ("\trleft").
+    TableLeft = QTextFormat::UserProperty + 0x215,
 };
 
 // Dynamic properties of a QTextDocument read from RTF.

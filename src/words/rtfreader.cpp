@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <QColor>
 #include <QHash>
 #include <QStringList>
@@ -14,6 +15,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextTable>
 #include <vector>
 
 namespace vumo::rtf
@@ -32,6 +34,11 @@ constexpr int MaxSpacing = 31680;
 // Hostile input must not make the link list or an address grow without bound.
 constexpr qsizetype MaxLinks = 100000;
 constexpr qsizetype MaxInstruction = 8192;
+// Tables nested deeper than this, or wider or longer than these, are read as text: the
+// layout of such a grid would take longer than any reader waits.
+constexpr int MaxTableDepth = 8;
+constexpr int MaxColumns = 64;
+constexpr int MaxRows = 20000;
 
 struct CharState {
     int font = -1;
@@ -59,6 +66,36 @@ struct ParaState {
     QList<int> tabs;
     int ls = 0, ilvl = 0; // list override and level
     int listStyle = 0;    // a QTextListFormat::Style named by "\pn", 0 when none
+    int depth = 0;        // the table nesting level of the paragraph ("\intbl", "\itap")
+};
+
+struct Border {
+    bool set = false; // a style word was given; "\brdrnone" clears it
+    int width = 0;    // twips
+    int color = 0;
+    QTextFrameFormat::BorderStyle style = QTextFrameFormat::BorderStyle_Solid;
+};
+
+enum Side { Top, Left, Bottom, Right };
+
+// A cell's definition in a row: what precedes its "\cellx".
+struct CellDef {
+    int right = 0; // twips from the margin
+    bool hMergeFirst = false, hMerge = false, vMergeFirst = false, vMerge = false;
+    std::array<Border, 4> borders{};
+    int background = 0, pattern = 0, shading = 0; // colours, shading in 1/100 percent
+    Qt::Alignment valign = Qt::AlignTop;
+};
+
+// A table row's definition ("\trowd" up to the "\row").
+struct RowDef {
+    int gap = 0, left = 0; // "\trgaph", "\trleft"
+    int padding[4] = {-1, -1, -1, -1};
+    Qt::Alignment align = Qt::AlignLeft;
+    std::array<Border, 6> borders{}; // the row's own: top, left, bottom, right, inside h, v
+    std::vector<CellDef> cells;
+    CellDef next;         // the cell being defined
+    bool tooWide = false; // more cells than a table may have
 };
 
 enum class Dest { Text, FontTable, ColorTable, Pn, ListTable, ListOverrides, FieldInst, Skip };
@@ -68,6 +105,7 @@ struct Group {
     ParaState para;
     Dest dest = Dest::Text;
     int uc = 1;
+    bool nestProps = false; // in "\nesttableprops": a nested row's definition
 };
 
 struct Run {
@@ -79,6 +117,25 @@ struct Para {
     ParaState fmt;
     std::vector<Run> runs;
     bool pageBreak = false; // a page break ended the paragraph before this one
+    CharState endCh;        // the character format where the paragraph ends
+    int cellEnd = 0;        // the table level whose cell the paragraph ends ("\cell")
+    int rowEnd = 0;         // not a paragraph: the end of a row of this level ("\row")
+    RowDef row;             // with rowEnd: the row's definition
+};
+
+// The document as a tree: paragraphs and the tables between them.
+struct Table;
+struct Item {
+    size_t para = 0;
+    std::unique_ptr<Table> table;
+};
+using Cell = std::vector<Item>;
+struct Row {
+    RowDef def;
+    std::vector<Cell> cells;
+};
+struct Table {
+    std::vector<Row> rows;
 };
 
 // A list of "\listtable": its id and each level's number format ("\levelnfc").
@@ -263,6 +320,16 @@ private:
     int codepageOf(int font) const;
     void setDest(Dest dest);
     int listStyle(const ParaState& p) const;
+    void endCell(int level);
+    void endRow(int level);
+    RowDef& rowDef() { return m_rowDefs[size_t(m_defLevel)]; }
+    bool rowWord(const QByteArray& w, bool hasParam, int n);
+    std::vector<Item> tree() const;
+    void buildItems(QTextCursor& c, const std::vector<const Cell*>& parts, bool cell = false);
+    void buildParagraph(QTextCursor& c, const Para& p, bool fresh, bool cellStart = false);
+    void buildTable(QTextCursor& c, const Table& table, bool fresh);
+    void flatten(const Cell& cell, Para& into) const;
+    QColor color(int index) const;
 
     const char* m_p;
     const char* m_end;
@@ -296,6 +363,16 @@ private:
     QString m_fieldInst; // the instruction of the field being read
     QStringList m_links; // the addresses of the links read
     std::vector<Para> m_paras;
+    // The definition of the row being read at each table level; level 0 takes what
+    // belongs to none.
+    std::array<RowDef, MaxTableDepth + 1> m_rowDefs{};
+    int m_defLevel = 1;
+    int m_borderSide = -1; // the cell side ("\clbrdrt" ...) the border words describe
+    bool m_rowBorder = false;
+    // The open list of each level while building; a paragraph of a level ends the lists
+    // below it, and a table ends them all.
+    std::array<QTextList*, 9> m_openLists{};
+    int m_listLs = 0;
     QStringList m_unkept;
     void dropped(const char* what);
 };
@@ -369,6 +446,7 @@ void Reader::parse()
     }
     flushBytes();
     m_paras.back().fmt = m_cur.para;
+    m_paras.back().endCh = m_cur.ch;
     // Every paragraph ends with "\par", the last one too: what follows the last "\par"
     // is no paragraph unless it holds text.
     if (m_paras.size() > 1 && m_paras.back().runs.empty() && !m_paras.back().pageBreak)
@@ -530,6 +608,7 @@ void Reader::endParagraph()
     if (m_cur.dest != Dest::Text)
         return;
     m_paras.back().fmt = m_cur.para;
+    m_paras.back().endCh = m_cur.ch;
     m_paras.emplace_back();
 }
 
@@ -599,21 +678,62 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
 
     // Destinations.
     if (atGroupStart || ignorable) {
-        static const char* const skipped[] = {
-            "stylesheet",    "info",         "pict",      "header",
-            "headerl",       "headerr",      "headerf",   "footer",
-            "footerl",       "footerr",      "footerf",   "pntext",
-            "listtext",      "fldinst",      "themedata", "colorschememapping",
-            "datastore",     "latentstyles", "rsidtbl",   "xmlnstbl",
-            "generator",     "mmathPr",      "footnote",  "annotation",
-            "atnid",         "atnauthor",    "shp",       "do",
-            "objdata",       "objclass",     "objname",   "shpinst",
-            "nonshppict",    "shppict",      "pgdsctbl",  "revtbl",
-            "filetbl",       "private",      "bkmkstart", "bkmkend",
-            "template",      "docvar",       "userprops", "ftnsep",
-            "ftnsepc",       "aftnsep",      "aftnsepc",  "pnseclvl",
-            "wgrffmtfilter", "xform",        "panose",    "falt",
-            "fontemb",       "fontfile",     "keywords"};
+        static const char* const skipped[] = {"stylesheet",
+                                              "info",
+                                              "pict",
+                                              "header",
+                                              "headerl",
+                                              "headerr",
+                                              "headerf",
+                                              "footer",
+                                              "footerl",
+                                              "footerr",
+                                              "footerf",
+                                              "pntext",
+                                              "nonesttables",
+                                              "listtext",
+                                              "fldinst",
+                                              "themedata",
+                                              "colorschememapping",
+                                              "datastore",
+                                              "latentstyles",
+                                              "rsidtbl",
+                                              "xmlnstbl",
+                                              "generator",
+                                              "mmathPr",
+                                              "footnote",
+                                              "annotation",
+                                              "atnid",
+                                              "atnauthor",
+                                              "shp",
+                                              "do",
+                                              "objdata",
+                                              "objclass",
+                                              "objname",
+                                              "shpinst",
+                                              "nonshppict",
+                                              "shppict",
+                                              "pgdsctbl",
+                                              "revtbl",
+                                              "filetbl",
+                                              "private",
+                                              "bkmkstart",
+                                              "bkmkend",
+                                              "template",
+                                              "docvar",
+                                              "userprops",
+                                              "ftnsep",
+                                              "ftnsepc",
+                                              "aftnsep",
+                                              "aftnsepc",
+                                              "pnseclvl",
+                                              "wgrffmtfilter",
+                                              "xform",
+                                              "panose",
+                                              "falt",
+                                              "fontemb",
+                                              "fontfile",
+                                              "keywords"};
         if (w == "fonttbl") {
             setDest(Dest::FontTable);
             return;
@@ -638,6 +758,10 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
         if (w == "fldinst") {
             m_fieldInst.clear();
             setDest(Dest::FieldInst);
+            return;
+        }
+        if (w == "nesttableprops") {
+            m_cur.nestProps = true;
             return;
         }
         // Kept in part (an object's result is read) or not at all: the user is told on saving.
@@ -739,14 +863,28 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
         return;
     }
 
-    if (w == "par" || w == "sect" || w == "row" || w == "nestrow") {
+    if (rowWord(w, hasParam, n))
+        return;
+    if (w == "par" || w == "sect") {
         endParagraph();
+    } else if (w == "cell") {
+        endCell(1);
+    } else if (w == "nestcell") {
+        endCell(qMax(2, pa.depth));
+    } else if (w == "row") {
+        endRow(1);
+    } else if (w == "nestrow") {
+        endRow(qMax(2, pa.depth));
+    } else if (w == "intbl") {
+        pa.depth = qMax(pa.depth, 1);
+    } else if (w == "itap") {
+        pa.depth = qBound(0, n, 1000);
     } else if (w == "page") {
         endParagraph();
         m_paras.back().pageBreak = true;
     } else if (w == "line") {
         text(QChar(QChar::LineSeparator));
-    } else if (w == "tab" || w == "cell" || w == "nestcell") {
+    } else if (w == "tab") {
         text(QLatin1Char('\t'));
     } else if (w == "u") {
         text(QChar(ushort(n < 0 ? n + 65536 : n)));
@@ -869,6 +1007,150 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
     }
 }
 
+void Reader::endCell(int level)
+{
+    if (m_cur.dest != Dest::Text)
+        return;
+    if (level > MaxTableDepth) {
+        text(QLatin1Char('\t')); // too deep for a table: its cells read as text
+        return;
+    }
+    m_paras.back().fmt = m_cur.para;
+    m_paras.back().endCh = m_cur.ch;
+    m_paras.back().cellEnd = level;
+    m_paras.emplace_back();
+}
+
+void Reader::endRow(int level)
+{
+    if (m_cur.dest != Dest::Text)
+        return;
+    if (level > MaxTableDepth) {
+        endParagraph();
+        return;
+    }
+    // Text between the last cell and the end of the row is a cell of its own.
+    if (!m_paras.back().runs.empty())
+        endCell(level);
+    Para& end = m_paras.back();
+    end.fmt = m_cur.para;
+    end.rowEnd = level;
+    end.row = m_rowDefs[size_t(level)];
+    end.row.next = CellDef();
+    m_paras.emplace_back();
+}
+
+// The words that define a table row and its cells; false for any other word.
+bool Reader::rowWord(const QByteArray& w, bool hasParam, int n)
+{
+    if (!(w.startsWith("tr") || w.startsWith("cl") || w.startsWith("brdr") || w == "cellx" ||
+          w == "box"))
+        return false;
+    if (w == "trowd") {
+        // A nested row is defined in "\nesttableprops"; any other "\trowd" is the outer one.
+        const int level = m_cur.nestProps ? qMax(2, m_cur.para.depth) : 1;
+        m_defLevel = level > MaxTableDepth ? 0 : level;
+        rowDef() = RowDef();
+        m_borderSide = -1;
+        return true;
+    }
+    RowDef& row = rowDef();
+    CellDef& cell = row.next;
+    const auto length = [&] { return qBound(-MaxSpacing, n, MaxSpacing); };
+    if (w == "cellx") {
+        if (row.cells.size() >= size_t(MaxColumns))
+            row.tooWide = true;
+        else {
+            cell.right = qBound(-MaxSpacing * 4, n, MaxSpacing * 4);
+            row.cells.push_back(cell);
+        }
+        cell = CellDef();
+        m_borderSide = -1;
+    } else if (w == "trgaph") {
+        row.gap = qBound(0, n, MaxSpacing);
+    } else if (w == "trleft") {
+        row.left = length();
+    } else if (w == "trql") {
+        row.align = Qt::AlignLeft;
+    } else if (w == "trqc") {
+        row.align = Qt::AlignHCenter;
+    } else if (w == "trqr") {
+        row.align = Qt::AlignRight;
+    } else if (w == "trpaddt" || w == "trpaddl" || w == "trpaddb" || w == "trpaddr") {
+        const int side = w == "trpaddt"   ? Top
+                         : w == "trpaddl" ? Left
+                         : w == "trpaddb" ? Bottom
+                                          : Right;
+        row.padding[side] = qBound(0, n, MaxSpacing);
+    } else if (w == "clmgf") {
+        cell.hMergeFirst = true;
+    } else if (w == "clmrg") {
+        cell.hMerge = true;
+    } else if (w == "clvmgf") {
+        cell.vMergeFirst = true;
+    } else if (w == "clvmrg") {
+        cell.vMerge = true;
+    } else if (w == "clcbpat") {
+        cell.background = n;
+    } else if (w == "clcfpat") {
+        cell.pattern = n;
+    } else if (w == "clshdng") {
+        cell.shading = qBound(0, n, 10000);
+    } else if (w == "clvertalt") {
+        cell.valign = Qt::AlignTop;
+    } else if (w == "clvertalc") {
+        cell.valign = Qt::AlignVCenter;
+    } else if (w == "clvertalb") {
+        cell.valign = Qt::AlignBottom;
+    } else if (w == "clbrdrt" || w == "clbrdrl" || w == "clbrdrb" || w == "clbrdrr") {
+        m_borderSide = w == "clbrdrt"   ? Top
+                       : w == "clbrdrl" ? Left
+                       : w == "clbrdrb" ? Bottom
+                                        : Right;
+        m_rowBorder = false;
+    } else if (w == "trbrdrt" || w == "trbrdrl" || w == "trbrdrb" || w == "trbrdrr" ||
+               w == "trbrdrh" || w == "trbrdrv") {
+        static const QByteArray sides[] = {"trbrdrt", "trbrdrl", "trbrdrb",
+                                           "trbrdrr", "trbrdrh", "trbrdrv"};
+        m_borderSide = int(std::find(std::begin(sides), std::end(sides), w) - std::begin(sides));
+        m_rowBorder = true;
+    } else if (w == "brdrt" || w == "brdrl" || w == "brdrb" || w == "brdrr" || w == "box" ||
+               w == "brdrbtw" || w == "brdrbar") {
+        m_borderSide = -1; // a paragraph's border, which the editor does not draw
+    } else if (w.startsWith("brdr")) {
+        if (m_borderSide < 0)
+            return true;
+        Border& b = m_rowBorder ? row.borders[size_t(m_borderSide)]
+                                : cell.borders[size_t(qMin(m_borderSide, 3))];
+        if (w == "brdrw")
+            b.width = qBound(0, n, 1440);
+        else if (w == "brdrcf")
+            b.color = n;
+        else if (w == "brdrnone" || w == "brdrnil" || w == "brdrtbl")
+            b = Border();
+        else if (w != "brsp" && w != "brdrframe") {
+            b.set = true;
+            b.style =
+                w == "brdrdot" ? QTextFrameFormat::BorderStyle_Dotted
+                : w == "brdrdash" || w == "brdrdashsm" || w == "brdrdashd" || w == "brdrdashdd"
+                    ? QTextFrameFormat::BorderStyle_Dashed
+                : w == "brdrdb" ? QTextFrameFormat::BorderStyle_Double
+                                : QTextFrameFormat::BorderStyle_Solid;
+        }
+    } else {
+        return false;
+    }
+    (void)hasParam;
+    return true;
+}
+
+QColor Reader::color(int index) const
+{
+    if (index > 0 && index < int(m_colors.size()) && m_colors[size_t(index)].isValid())
+        return m_colors[size_t(index)];
+    return {};
+}
+
 QTextCharFormat Reader::charFormat(const CharState& ch) const
 {
     QTextCharFormat f;
@@ -978,6 +1260,64 @@ int Reader::listStyle(const ParaState& p) const
     return p.numbered ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc;
 }
 
+// The paragraphs as a tree: the paragraphs of a table's cells go into the cell, a cell
+// ends with the paragraph that "\cell" ends, a row with "\row", and a table with the
+// first paragraph outside it.
+std::vector<Item> Reader::tree() const
+{
+    struct Level {
+        std::unique_ptr<Table> table = std::make_unique<Table>();
+        std::vector<Cell> cells; // of the row being read
+        Cell cell;               // being read
+    };
+    std::vector<Item> doc;
+    std::vector<Level> open; // open[k] is the table of level k + 1
+    const auto container = [&]() -> Cell& { return open.empty() ? doc : open.back().cell; };
+    const auto close = [&] {
+        Level l = std::move(open.back());
+        open.pop_back();
+        // A row the document never ended is a row all the same.
+        if (!l.cell.empty())
+            l.cells.push_back(std::move(l.cell));
+        if (!l.cells.empty()) {
+            const RowDef def =
+                l.table->rows.empty() ? m_rowDefs[open.size() + 1] : l.table->rows.back().def;
+            l.table->rows.push_back({def, std::move(l.cells)});
+        }
+        if (!l.table->rows.empty())
+            container().push_back(Item{0, std::move(l.table)});
+    };
+    const auto openTo = [&](int level) {
+        while (int(open.size()) > level)
+            close();
+        while (int(open.size()) < level)
+            open.emplace_back();
+    };
+    for (size_t i = 0; i < m_paras.size(); ++i) {
+        const Para& p = m_paras[i];
+        if (p.rowEnd > 0) {
+            openTo(qMin(p.rowEnd, MaxTableDepth));
+            Level& l = open.back();
+            if (!l.cell.empty())
+                l.cells.push_back(std::move(l.cell));
+            l.cell.clear();
+            if (!l.cells.empty())
+                l.table->rows.push_back({p.row, std::move(l.cells)});
+            l.cells.clear();
+            continue;
+        }
+        openTo(qMin(p.cellEnd > 0 ? p.cellEnd : p.fmt.depth, MaxTableDepth));
+        container().push_back(Item{i, nullptr});
+        if (p.cellEnd > 0) {
+            Level& l = open.back();
+            l.cells.push_back(std::move(l.cell));
+            l.cell.clear();
+        }
+    }
+    openTo(0);
+    return doc;
+}
+
 void Reader::build(QTextCursor& c)
 {
     c.beginEditBlock();
@@ -985,44 +1325,293 @@ void Reader::build(QTextCursor& c)
         c.removeSelectedText();
     for (size_t i = 0; i < m_lists.size(); ++i)
         m_listIndex.insert(m_lists[i].id, i);
-    // The open list of each level; a paragraph of a level ends the lists below it.
-    std::array<QTextList*, 9> lists{};
-    int listLs = 0;
-    for (size_t i = 0; i < m_paras.size(); ++i) {
-        const Para& p = m_paras[i];
-        QTextBlockFormat bf = blockFormat(p.fmt);
-        if (p.pageBreak)
-            bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        const QTextCharFormat first =
-            p.runs.empty() ? charFormat(m_cur.ch) : charFormat(p.runs.front().ch);
-        if (i == 0) {
-            c.setBlockFormat(bf);
-            c.setBlockCharFormat(first);
-        } else {
-            c.insertBlock(bf, first);
-        }
-        if (p.fmt.bullet) {
-            const auto style = QTextListFormat::Style(listStyle(p.fmt));
-            const auto level = size_t(p.fmt.ilvl);
-            if (listLs != p.fmt.ls)
-                lists.fill(nullptr);
-            listLs = p.fmt.ls;
-            std::fill(lists.begin() + qsizetype(level) + 1, lists.end(), nullptr);
-            if (lists[level] && lists[level]->format().style() == style) {
-                lists[level]->add(c.block());
-            } else {
-                QTextListFormat lf;
-                lf.setStyle(style);
-                lf.setIndent(int(level) + 1);
-                lists[level] = c.createList(lf);
-            }
-        } else {
-            lists.fill(nullptr);
-        }
-        for (const Run& r : p.runs)
-            c.insertText(r.text, charFormat(r.ch));
-    }
+    const std::vector<Item> items = tree();
+    buildItems(c, {&items});
     c.endEditBlock();
+}
+
+// The items of one or more cells (a merged cell takes the text of all it covers) at the
+// cursor; the first paragraph goes into the cursor's block.
+void Reader::buildItems(QTextCursor& c, const std::vector<const Cell*>& parts, bool cell)
+{
+    bool fresh = true;
+    for (const Cell* part : parts) {
+        for (const Item& item : *part) {
+            if (item.table) {
+                buildTable(c, *item.table, fresh);
+                fresh = true; // the block after a table is there already
+                cell = false;
+            } else {
+                buildParagraph(c, m_paras[item.para], fresh, cell);
+                fresh = cell = false;
+            }
+        }
+    }
+}
+
+void Reader::buildParagraph(QTextCursor& c, const Para& p, bool fresh, bool cellStart)
+{
+    QTextBlockFormat bf = blockFormat(p.fmt);
+    if (p.pageBreak)
+        bf.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    const QTextCharFormat first =
+        p.runs.empty() ? charFormat(p.endCh) : charFormat(p.runs.front().ch);
+    if (fresh) {
+        c.setBlockFormat(bf);
+        // A cell keeps its own format (spans, borders, shading) where a block keeps its
+        // character format: the cell's first block does without one.
+        if (!cellStart)
+            c.setBlockCharFormat(first);
+    } else {
+        c.insertBlock(bf, first);
+    }
+    auto& lists = m_openLists;
+    if (p.fmt.bullet) {
+        const auto style = QTextListFormat::Style(listStyle(p.fmt));
+        const auto level = size_t(p.fmt.ilvl);
+        if (m_listLs != p.fmt.ls)
+            lists.fill(nullptr);
+        m_listLs = p.fmt.ls;
+        std::fill(lists.begin() + qsizetype(level) + 1, lists.end(), nullptr);
+        if (lists[level] && lists[level]->format().style() == style) {
+            lists[level]->add(c.block());
+        } else {
+            QTextListFormat lf;
+            lf.setStyle(style);
+            lf.setIndent(int(level) + 1);
+            lists[level] = c.createList(lf);
+        }
+    } else {
+        lists.fill(nullptr);
+    }
+    for (const Run& r : p.runs)
+        c.insertText(r.text, charFormat(r.ch));
+}
+
+// A cell's text, its paragraphs on lines of their own, added to a paragraph: how a table
+// too large to lay out is read.
+void Reader::flatten(const Cell& cell, Para& into) const
+{
+    bool first = true;
+    for (const Item& item : cell) {
+        if (item.table) {
+            for (const Row& row : item.table->rows)
+                for (const Cell& inner : row.cells)
+                    flatten(inner, into);
+            continue;
+        }
+        const Para& p = m_paras[item.para];
+        if (!first && !p.runs.empty())
+            into.runs.push_back({QString(QChar::LineSeparator), p.runs.front().ch});
+        first = false;
+        into.runs.insert(into.runs.end(), p.runs.begin(), p.runs.end());
+    }
+}
+
+void Reader::buildTable(QTextCursor& c, const Table& table, bool fresh)
+{
+    m_openLists.fill(nullptr);
+    // Each row's cells as spans of a grid whose column edges are all the rows' cell edges.
+    struct Span {
+        int left = 0, right = 0; // twips
+        std::vector<const Cell*> parts;
+        const CellDef* def = nullptr;
+        int row = 0, col = 0, rows = 1, cols = 1;
+        bool covered = false; // merged into the cell above
+    };
+    static const CellDef plainCell;
+    // The empty paragraph a merged cell holds adds nothing to the cell it is merged into.
+    const auto blank = [&](const Cell& cell) {
+        return std::all_of(cell.begin(), cell.end(), [&](const Item& item) {
+            return !item.table && m_paras[item.para].runs.empty();
+        });
+    };
+    std::vector<std::vector<Span>> rows;
+    std::vector<int> edges;
+    bool asText = table.rows.size() > size_t(MaxRows);
+    for (const Row& row : table.rows) {
+        if (asText)
+            break;
+        asText = row.def.tooWide || row.cells.size() > size_t(MaxColumns);
+        std::vector<Span> spans;
+        int left = row.def.left;
+        const size_t n = qMax(row.def.cells.size(), row.cells.size());
+        for (size_t k = 0; k < n; ++k) {
+            const CellDef* def = k < row.def.cells.size() ? &row.def.cells[k] : &plainCell;
+            int right = def->right;
+            if (def == &plainCell || right <= left)
+                right = left + 1440; // a cell with no width of its own: an inch
+            const Cell* part = k < row.cells.size() ? &row.cells[k] : nullptr;
+            if (def->hMerge && !def->hMergeFirst && !spans.empty()) {
+                spans.back().right = right;
+                if (part && !blank(*part))
+                    spans.back().parts.push_back(part);
+            } else {
+                Span s;
+                s.left = left;
+                s.right = right;
+                s.def = def;
+                if (part)
+                    s.parts.push_back(part);
+                spans.push_back(std::move(s));
+            }
+            left = right;
+        }
+        for (const Span& s : spans) {
+            edges.push_back(s.left);
+            edges.push_back(s.right);
+        }
+        rows.push_back(std::move(spans));
+    }
+    std::sort(edges.begin(), edges.end());
+    // Edges a few twips apart are one: writers round each row on its own.
+    std::vector<int> grid;
+    for (int e : edges)
+        if (grid.empty() || e - grid.back() > 8)
+            grid.push_back(e);
+    const int columns = int(grid.size()) - 1;
+    if (asText || columns < 1 || columns > MaxColumns) {
+        for (const Row& row : table.rows) {
+            Para line;
+            for (size_t k = 0; k < row.cells.size(); ++k) {
+                if (k > 0)
+                    line.runs.push_back({QStringLiteral("\t"),
+                                         line.runs.empty() ? CharState() : line.runs.back().ch});
+                flatten(row.cells[k], line);
+            }
+            buildParagraph(c, line, fresh);
+            fresh = false;
+        }
+        return;
+    }
+    const auto column = [&](int edge) {
+        const auto it = std::upper_bound(grid.begin(), grid.end(), edge + 8);
+        return int(it - grid.begin()) - 1;
+    };
+    // Spans on the grid, and cells merged down into the one above.
+    std::vector<Span*> above(size_t(columns), nullptr);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::vector<Span*> here(size_t(columns), nullptr);
+        for (Span& s : rows[r]) {
+            s.row = int(r);
+            s.col = column(s.left);
+            s.cols = qMax(1, column(s.right) - s.col);
+            Span* top = above[size_t(s.col)];
+            if (s.def->vMerge && !s.def->vMergeFirst && top && top->col == s.col) {
+                s.covered = true;
+                top->rows = int(r) - top->row + 1;
+                for (const Cell* part : s.parts)
+                    if (!blank(*part))
+                        top->parts.push_back(part);
+                here[size_t(s.col)] = top;
+            } else {
+                here[size_t(s.col)] = &s;
+            }
+        }
+        above = here;
+    }
+
+    const RowDef& first = table.rows.front().def;
+    QTextTableFormat tf;
+    tf.setBorder(0);
+    tf.setBorderCollapse(true);
+    tf.setCellSpacing(0);
+    tf.setCellPadding(0);
+    tf.setAlignment(first.align);
+    if (first.left > 0)
+        tf.setLeftMargin(first.left / TwipsPerPixel);
+    tf.setProperty(TableLeft, first.left);
+    QList<QTextLength> widths;
+    for (int k = 0; k < columns; ++k)
+        widths.append(QTextLength(QTextLength::FixedLength,
+                                  (grid[size_t(k) + 1] - grid[size_t(k)]) / TwipsPerPixel));
+    tf.setColumnWidthConstraints(widths);
+    (void)fresh; // a table inserted at a block's end comes after it
+    QTextTable* t = c.insertTable(int(rows.size()), columns, tf);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const RowDef& def = table.rows[r].def;
+        for (size_t k = 0; k < rows[r].size(); ++k) {
+            const Span& s = rows[r][k];
+            if (s.covered)
+                continue;
+            QTextTableCell cell = t->cellAt(s.row, s.col);
+            QTextTableCellFormat cf = cell.format().toTableCellFormat();
+            const auto pad = [&](int side, int fallback) {
+                return (def.padding[side] >= 0 ? def.padding[side] : fallback) / TwipsPerPixel;
+            };
+            cf.setLeftPadding(pad(Left, def.gap));
+            cf.setRightPadding(pad(Right, def.gap));
+            cf.setTopPadding(pad(Top, 0));
+            cf.setBottomPadding(pad(Bottom, 0));
+            const bool last = k + 1 == rows[r].size();
+            for (int side = Top; side <= Right; ++side) {
+                Border b = s.def->borders[size_t(side)];
+                if (!b.set) // the row's border for the cell's side
+                    b = def.borders[size_t(side == Left    ? (k == 0 ? 1 : 5)
+                                           : side == Right ? (last ? 3 : 5)
+                                                           : side)];
+                if (!b.set)
+                    continue;
+                const double w = qMax(1.0, b.width / TwipsPerPixel);
+                const QColor col = color(b.color).isValid() ? color(b.color) : QColor(Qt::black);
+                switch (side) {
+                case Top:
+                    cf.setTopBorder(w);
+                    cf.setTopBorderBrush(col);
+                    cf.setTopBorderStyle(b.style);
+                    break;
+                case Left:
+                    cf.setLeftBorder(w);
+                    cf.setLeftBorderBrush(col);
+                    cf.setLeftBorderStyle(b.style);
+                    break;
+                case Bottom:
+                    cf.setBottomBorder(w);
+                    cf.setBottomBorderBrush(col);
+                    cf.setBottomBorderStyle(b.style);
+                    break;
+                default:
+                    cf.setRightBorder(w);
+                    cf.setRightBorderBrush(col);
+                    cf.setRightBorderStyle(b.style);
+                }
+            }
+            QColor shade = color(s.def->background);
+            if (s.def->shading > 0) {
+                // A pattern colour laid over the background at the shading's strength.
+                const QColor over =
+                    color(s.def->pattern).isValid() ? color(s.def->pattern) : QColor(Qt::black);
+                const QColor under = shade.isValid() ? shade : QColor(Qt::white);
+                const double f = s.def->shading / 10000.0;
+                shade = QColor::fromRgbF(float(under.redF() * (1 - f) + over.redF() * f),
+                                         float(under.greenF() * (1 - f) + over.greenF() * f),
+                                         float(under.blueF() * (1 - f) + over.blueF() * f));
+            }
+            if (shade.isValid())
+                cf.setBackground(shade);
+            if (s.def->valign == Qt::AlignVCenter)
+                cf.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+            else if (s.def->valign == Qt::AlignBottom)
+                cf.setVerticalAlignment(QTextCharFormat::AlignBottom);
+            cell.setFormat(cf);
+        }
+    }
+    // Merged after the formats are set (setting a cell's format forgets its span) and
+    // before the text is in (merging moves the text of the cells merged).
+    for (const auto& row : rows)
+        for (const Span& s : row)
+            if (!s.covered && (s.rows > 1 || s.cols > 1))
+                t->mergeCells(s.row, s.col, s.rows, s.cols);
+    for (const auto& row : rows)
+        for (const Span& s : row) {
+            if (s.covered || s.parts.empty())
+                continue;
+            QTextCursor in = t->cellAt(s.row, s.col).firstCursorPosition();
+            buildItems(in, s.parts, true);
+            m_openLists.fill(nullptr);
+        }
+    c = t->lastCursorPosition();
+    c.movePosition(QTextCursor::NextBlock);
 }
 
 } // namespace

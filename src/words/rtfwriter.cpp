@@ -6,6 +6,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextTable>
 
 namespace vumo::rtf
 {
@@ -32,6 +33,13 @@ private:
     void text(const QString& s);
     QByteArray fieldArgument(const QString& address);
     QString family(const QTextCharFormat& f) const;
+    void frame(QTextFrame::iterator it, int depth);
+    void block(const QTextBlock& b, int depth, const char* end);
+    void table(const QTextTable* t, int depth);
+    QByteArray rowDefinition(const QTextTable* t, int row);
+
+    QFont m_base;
+    int m_symbol = 0;
 
     const QTextDocument* m_doc;
     QStringList m_fonts;
@@ -174,128 +182,289 @@ QByteArray Writer::fieldArgument(const QString& address)
     return out;
 }
 
+// The content of a frame or a table cell, from it to its end.
+void Writer::frame(QTextFrame::iterator it, int depth)
+{
+    for (bool first = true; !it.atEnd(); ++it, first = false) {
+        if (const auto* t = qobject_cast<const QTextTable*>(it.currentFrame())) {
+            table(t, depth + 1);
+            continue;
+        }
+        if (QTextFrame* f = it.currentFrame()) {
+            frame(f->begin(), depth);
+            continue;
+        }
+        const QTextBlock b = it.currentBlock();
+        QTextFrame::iterator next = it;
+        ++next;
+        // The editor keeps an empty paragraph before a table that starts a document or a
+        // cell: it was never in the document that was read.
+        if (b.length() == 1 && first && !next.atEnd() &&
+            qobject_cast<const QTextTable*>(next.currentFrame()))
+            continue;
+        // A cell's last paragraph ends the cell.
+        const char* end = "\\par";
+        if (depth > 0 && next.atEnd())
+            end = depth == 1 ? "\\cell" : "\\nestcell";
+        block(b, depth, end);
+    }
+}
+
+void Writer::block(const QTextBlock& b, int depth, const char* end)
+{
+    const QTextBlockFormat bf = b.blockFormat();
+    m_body += "\\pard";
+    if (depth > 0)
+        m_body += "\\intbl";
+    if (depth > 1)
+        m_body += "\\itap" + QByteArray::number(depth);
+    if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        m_body += "\\pagebb";
+    if (bf.boolProperty(KeepWithNext))
+        m_body += "\\keepn";
+    if (bf.topMargin() > 0)
+        m_body += "\\sb" + QByteArray::number(twips(bf.topMargin()));
+    if (bf.bottomMargin() > 0)
+        m_body += "\\sa" + QByteArray::number(twips(bf.bottomMargin()));
+    m_body += lineSpacing(bf);
+    const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignHCenter)
+        m_body += "\\qc";
+    else if (a & Qt::AlignRight)
+        m_body += "\\qr";
+    else if (a & Qt::AlignJustify)
+        m_body += "\\qj";
+    QTextList* list = b.textList();
+    if (list) {
+        const bool numbered = list->format().style() != QTextListFormat::ListDisc &&
+                              list->format().style() != QTextListFormat::ListCircle &&
+                              list->format().style() != QTextListFormat::ListSquare;
+        m_body += "\\fi-360\\li720";
+        if (numbered) {
+            const QTextListFormat::Style style = list->format().style();
+            const QByteArray kind = style == QTextListFormat::ListUpperRoman   ? "\\pnucrm"
+                                    : style == QTextListFormat::ListLowerRoman ? "\\pnlcrm"
+                                    : style == QTextListFormat::ListUpperAlpha ? "\\pnucltr"
+                                    : style == QTextListFormat::ListLowerAlpha ? "\\pnlcltr"
+                                                                               : "\\pndec";
+            m_body += "{\\pntext " + list->itemText(b).toLatin1() + "\\tab}{\\*\\pn\\pnlvlbody" +
+                      kind + "\\pnstart1\\pnindent360{\\pntxta .}}";
+        } else
+            m_body += "{\\pntext\\f" + QByteArray::number(m_symbol) +
+                      "\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf" + QByteArray::number(m_symbol) +
+                      "\\pnindent360{\\pntxtb\\'B7}}";
+    } else {
+        if (bf.leftMargin() > 0)
+            m_body += "\\li" + QByteArray::number(twips(bf.leftMargin()));
+        if (bf.textIndent() != 0)
+            m_body += "\\fi" + QByteArray::number(twips(bf.textIndent()));
+    }
+    if (bf.rightMargin() > 0)
+        m_body += "\\ri" + QByteArray::number(twips(bf.rightMargin()));
+    for (const QTextOption::Tab& t : bf.tabPositions())
+        m_body += "\\tx" + QByteArray::number(twips(t.position));
+    // A blank ends a control word; after a group it would be text.
+    if (!m_body.endsWith('}'))
+        m_body += ' ';
+
+    bool any = false;
+    QString link; // the address of the field open around the runs, empty when none
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+        const QTextFragment frag = it.fragment();
+        if (!frag.isValid())
+            continue;
+        any = true;
+        const QTextCharFormat f = frag.charFormat();
+        const QString href = f.isAnchor() ? f.anchorHref() : QString();
+        if (href != link) {
+            if (!link.isEmpty())
+                m_body += "}}";
+            link = href;
+            if (!link.isEmpty())
+                m_body += "{\\field{\\*\\fldinst HYPERLINK " + fieldArgument(link) + "}{\\fldrslt ";
+        }
+        m_body += "{\\f" + QByteArray::number(fontIndex(family(f)));
+        double pt = f.fontPointSize();
+        if (pt <= 0)
+            pt = m_base.pointSizeF() > 0 ? m_base.pointSizeF() : 12;
+        m_body += "\\fs" + QByteArray::number(qMax(2, int(std::lround(pt * 2))));
+        if (f.fontWeight() >= QFont::DemiBold)
+            m_body += "\\b";
+        if (f.fontItalic())
+            m_body += "\\i";
+        if (f.fontUnderline())
+            m_body += "\\ul";
+        if (f.fontStrikeOut())
+            m_body += "\\strike";
+        m_body += characterLayout(f);
+        if (f.boolProperty(HiddenTextProperty))
+            m_body += "\\v";
+        if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
+            m_body += "\\cf" + QByteArray::number(colorIndex(f.foreground().color()));
+        if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush) {
+            const QByteArray n = QByteArray::number(colorIndex(f.background().color()));
+            // Word reads the highlight, LibreOffice the character shading.
+            m_body += "\\chcbpat" + n + "\\highlight" + n;
+        }
+        m_body += ' ';
+        text(frag.text());
+        m_body += '}';
+    }
+    if (!link.isEmpty())
+        m_body += "}}";
+    if (!any) {
+        // An empty paragraph keeps its height.
+        const QTextCharFormat f = b.charFormat();
+        double pt = f.fontPointSize() > 0 ? f.fontPointSize() : m_base.pointSizeF();
+        if (pt <= 0)
+            pt = 12;
+        m_body += "\\fs" + QByteArray::number(int(std::lround(pt * 2))) + ' ';
+    }
+    m_body += end;
+    m_body += '\n';
+}
+
+// A table's rows, each defined before its cells ("\trowd" ... "\row"); a nested row is
+// defined after them ("\nesttableprops"), as Word writes it.
+void Writer::table(const QTextTable* t, int depth)
+{
+    for (int r = 0; r < t->rows(); ++r) {
+        const QByteArray def = rowDefinition(t, r);
+        if (depth == 1)
+            m_body += def + '\n';
+        for (int c = 0; c < t->columns(); ++c) {
+            const QTextTableCell cell = t->cellAt(r, c);
+            if (cell.column() != c)
+                continue; // within a cell spanning columns
+            if (cell.row() != r) {
+                // Merged into the cell above: an empty cell that says so.
+                m_body += "\\pard\\intbl";
+                if (depth > 1)
+                    m_body += "\\itap" + QByteArray::number(depth);
+                m_body += depth == 1 ? "\\cell\n" : "\\nestcell\n";
+                continue;
+            }
+            frame(cell.begin(), depth);
+        }
+        if (depth == 1)
+            m_body += "\\row\n";
+        else
+            m_body += "{\\*\\nesttableprops" + def + "\\nestrow}{\\nonesttables\\par}\n";
+    }
+}
+
+// The column widths of a table in twips: fixed widths as they are, percentages of a
+// page's text width, the rest sharing what is left.
+std::vector<int> columnWidths(const QTextTable* t)
+{
+    constexpr int TextWidth = 9360; // 6.5 inches: a Letter or A4 page's text
+    const QList<QTextLength> lengths = t->format().columnWidthConstraints();
+    std::vector<int> widths(size_t(t->columns()), -1);
+    int used = 0, open = 0;
+    for (size_t c = 0; c < widths.size(); ++c) {
+        const QTextLength l = c < size_t(lengths.size()) ? lengths[qsizetype(c)] : QTextLength();
+        if (l.type() == QTextLength::FixedLength)
+            widths[c] = qMax(1, twips(l.rawValue()));
+        else if (l.type() == QTextLength::PercentageLength)
+            widths[c] = qMax(1, int(std::lround(TextWidth * l.rawValue() / 100)));
+        else
+            ++open;
+        if (widths[c] > 0)
+            used += widths[c];
+    }
+    for (int& w : widths)
+        if (w < 0)
+            w = qMax(360, (TextWidth - used) / qMax(1, open));
+    return widths;
+}
+
+QByteArray Writer::rowDefinition(const QTextTable* t, int row)
+{
+    const QTextTableFormat tf = t->format();
+    const std::vector<int> widths = columnWidths(t);
+    const int left = tf.hasProperty(TableLeft) ? tf.intProperty(TableLeft) : twips(tf.leftMargin());
+    const QTextTableCellFormat lead = t->cellAt(row, 0).format().toTableCellFormat();
+    const auto padding = [&](QTextFormat::Property p) {
+        return twips(lead.hasProperty(p) ? lead.doubleProperty(p) : tf.cellPadding());
+    };
+    QByteArray out = "\\trowd\\trgaph" +
+                     QByteArray::number(padding(QTextFormat::TableCellLeftPadding)) + "\\trleft" +
+                     QByteArray::number(left);
+    const Qt::Alignment a = tf.alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignHCenter)
+        out += "\\trqc";
+    else if (a & Qt::AlignRight)
+        out += "\\trqr";
+    const std::pair<const char*, QTextFormat::Property> pads[] = {
+        {"l", QTextFormat::TableCellLeftPadding},
+        {"r", QTextFormat::TableCellRightPadding},
+        {"t", QTextFormat::TableCellTopPadding},
+        {"b", QTextFormat::TableCellBottomPadding}};
+    for (const auto& [side, property] : pads)
+        out += QByteArray("\\trpadd") + side + QByteArray::number(padding(property)) + "\\trpaddf" +
+               side + '3';
+    int right = left;
+    for (int c = 0; c < t->columns(); ++c) {
+        const QTextTableCell cell = t->cellAt(row, c);
+        right += widths[size_t(c)];
+        if (cell.column() + cell.columnSpan() - 1 != c)
+            continue; // the cell goes on to the right
+        const QTextTableCellFormat cf = cell.format().toTableCellFormat();
+        if (cell.rowSpan() > 1)
+            out += cell.row() == row ? "\\clvmgf" : "\\clvmrg";
+        if (cf.verticalAlignment() == QTextCharFormat::AlignMiddle)
+            out += "\\clvertalc";
+        else if (cf.verticalAlignment() == QTextCharFormat::AlignBottom)
+            out += "\\clvertalb";
+        struct Side {
+            const char* word;
+            QTextFormat::Property width, brush, style;
+        };
+        static const Side sides[] = {
+            {"t", QTextFormat::TableCellTopBorder, QTextFormat::TableCellTopBorderBrush,
+             QTextFormat::TableCellTopBorderStyle},
+            {"l", QTextFormat::TableCellLeftBorder, QTextFormat::TableCellLeftBorderBrush,
+             QTextFormat::TableCellLeftBorderStyle},
+            {"b", QTextFormat::TableCellBottomBorder, QTextFormat::TableCellBottomBorderBrush,
+             QTextFormat::TableCellBottomBorderStyle},
+            {"r", QTextFormat::TableCellRightBorder, QTextFormat::TableCellRightBorderBrush,
+             QTextFormat::TableCellRightBorderStyle}};
+        for (const Side& side : sides) {
+            // A table from elsewhere (pasted from a web page) draws one border round all.
+            double width = cf.hasProperty(side.width) ? cf.doubleProperty(side.width) : tf.border();
+            QBrush brush =
+                cf.hasProperty(side.brush) ? cf.brushProperty(side.brush) : tf.borderBrush();
+            const int style =
+                cf.hasProperty(side.style) ? cf.intProperty(side.style) : int(tf.borderStyle());
+            if (width <= 0 || style == QTextFrameFormat::BorderStyle_None)
+                continue;
+            out += QByteArray("\\clbrdr") + side.word;
+            out += style == QTextFrameFormat::BorderStyle_Dotted   ? "\\brdrdot"
+                   : style == QTextFrameFormat::BorderStyle_Dashed ? "\\brdrdash"
+                   : style == QTextFrameFormat::BorderStyle_Double ? "\\brdrdb"
+                                                                   : "\\brdrs";
+            out += "\\brdrw" + QByteArray::number(qBound(1, twips(width), 1440));
+            if (brush.style() != Qt::NoBrush)
+                out += "\\brdrcf" + QByteArray::number(colorIndex(brush.color()));
+        }
+        if (cf.background().style() != Qt::NoBrush)
+            out += "\\clcbpat" + QByteArray::number(colorIndex(cf.background().color()));
+        out += "\\cellx" + QByteArray::number(right);
+    }
+    return out;
+}
+
 QByteArray Writer::run()
 {
-    const QFont base = m_doc->defaultFont();
-    fontIndex(base.family());
-    const int symbol = fontIndex(QStringLiteral("Symbol"));
-
-    for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next()) {
-        const QTextBlockFormat bf = b.blockFormat();
-        m_body += "\\pard";
-        if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
-            m_body += "\\pagebb";
-        if (bf.boolProperty(KeepWithNext))
-            m_body += "\\keepn";
-        if (bf.topMargin() > 0)
-            m_body += "\\sb" + QByteArray::number(twips(bf.topMargin()));
-        if (bf.bottomMargin() > 0)
-            m_body += "\\sa" + QByteArray::number(twips(bf.bottomMargin()));
-        m_body += lineSpacing(bf);
-        const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
-        if (a & Qt::AlignHCenter)
-            m_body += "\\qc";
-        else if (a & Qt::AlignRight)
-            m_body += "\\qr";
-        else if (a & Qt::AlignJustify)
-            m_body += "\\qj";
-        QTextList* list = b.textList();
-        if (list) {
-            const bool numbered = list->format().style() != QTextListFormat::ListDisc &&
-                                  list->format().style() != QTextListFormat::ListCircle &&
-                                  list->format().style() != QTextListFormat::ListSquare;
-            m_body += "\\fi-360\\li720";
-            if (numbered) {
-                const QTextListFormat::Style style = list->format().style();
-                const QByteArray kind = style == QTextListFormat::ListUpperRoman   ? "\\pnucrm"
-                                        : style == QTextListFormat::ListLowerRoman ? "\\pnlcrm"
-                                        : style == QTextListFormat::ListUpperAlpha ? "\\pnucltr"
-                                        : style == QTextListFormat::ListLowerAlpha ? "\\pnlcltr"
-                                                                                   : "\\pndec";
-                m_body += "{\\pntext " + list->itemText(b).toLatin1() +
-                          "\\tab}{\\*\\pn\\pnlvlbody" + kind +
-                          "\\pnstart1\\pnindent360{\\pntxta .}}";
-            } else
-                m_body += "{\\pntext\\f" + QByteArray::number(symbol) +
-                          "\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf" + QByteArray::number(symbol) +
-                          "\\pnindent360{\\pntxtb\\'B7}}";
-        } else {
-            if (bf.leftMargin() > 0)
-                m_body += "\\li" + QByteArray::number(twips(bf.leftMargin()));
-            if (bf.textIndent() != 0)
-                m_body += "\\fi" + QByteArray::number(twips(bf.textIndent()));
-        }
-        if (bf.rightMargin() > 0)
-            m_body += "\\ri" + QByteArray::number(twips(bf.rightMargin()));
-        for (const QTextOption::Tab& t : bf.tabPositions())
-            m_body += "\\tx" + QByteArray::number(twips(t.position));
-        // A blank ends a control word; after a group it would be text.
-        if (!m_body.endsWith('}'))
-            m_body += ' ';
-
-        bool any = false;
-        QString link; // the address of the field open around the runs, empty when none
-        for (auto it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment frag = it.fragment();
-            if (!frag.isValid())
-                continue;
-            any = true;
-            const QTextCharFormat f = frag.charFormat();
-            const QString href = f.isAnchor() ? f.anchorHref() : QString();
-            if (href != link) {
-                if (!link.isEmpty())
-                    m_body += "}}";
-                link = href;
-                if (!link.isEmpty())
-                    m_body +=
-                        "{\\field{\\*\\fldinst HYPERLINK " + fieldArgument(link) + "}{\\fldrslt ";
-            }
-            m_body += "{\\f" + QByteArray::number(fontIndex(family(f)));
-            double pt = f.fontPointSize();
-            if (pt <= 0)
-                pt = base.pointSizeF() > 0 ? base.pointSizeF() : 12;
-            m_body += "\\fs" + QByteArray::number(qMax(2, int(std::lround(pt * 2))));
-            if (f.fontWeight() >= QFont::DemiBold)
-                m_body += "\\b";
-            if (f.fontItalic())
-                m_body += "\\i";
-            if (f.fontUnderline())
-                m_body += "\\ul";
-            if (f.fontStrikeOut())
-                m_body += "\\strike";
-            m_body += characterLayout(f);
-            if (f.boolProperty(HiddenTextProperty))
-                m_body += "\\v";
-            if (f.hasProperty(QTextFormat::ForegroundBrush) &&
-                f.foreground().style() != Qt::NoBrush)
-                m_body += "\\cf" + QByteArray::number(colorIndex(f.foreground().color()));
-            if (f.hasProperty(QTextFormat::BackgroundBrush) &&
-                f.background().style() != Qt::NoBrush) {
-                const QByteArray n = QByteArray::number(colorIndex(f.background().color()));
-                // Word reads the highlight, LibreOffice the character shading.
-                m_body += "\\chcbpat" + n + "\\highlight" + n;
-            }
-            m_body += ' ';
-            text(frag.text());
-            m_body += '}';
-        }
-        if (!link.isEmpty())
-            m_body += "}}";
-        if (!any) {
-            // An empty paragraph keeps its height.
-            const QTextCharFormat f = b.charFormat();
-            double pt = f.fontPointSize() > 0 ? f.fontPointSize() : base.pointSizeF();
-            if (pt <= 0)
-                pt = 12;
-            m_body += "\\fs" + QByteArray::number(int(std::lround(pt * 2))) + ' ';
-        }
-        m_body += "\\par\n";
-    }
+    m_base = m_doc->defaultFont();
+    fontIndex(m_base.family());
+    m_symbol = fontIndex(QStringLiteral("Symbol"));
+    frame(m_doc->rootFrame()->begin(), 0);
 
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
     for (qsizetype i = 0; i < m_fonts.size(); ++i) {
         out += "{\\f" + QByteArray::number(i);
-        out += i == symbol ? "\\ftech\\fcharset2 " : "\\fnil\\fcharset0 ";
+        out += i == m_symbol ? "\\ftech\\fcharset2 " : "\\fnil\\fcharset0 ";
         QString name = m_fonts[i];
         name.remove(QLatin1Char(';')).remove(QLatin1Char('{')).remove(QLatin1Char('}'));
         name.remove(QLatin1Char('\\'));

@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextTable>
 
 using namespace vumo;
 
@@ -127,6 +128,65 @@ QStringList layout(const QTextDocument& doc)
     return out;
 }
 
+// The document's paragraphs and tables, nested tables indented: "table 2x3 cols=96,192
+// align=center", "cell 0,1 span=1x2 bg=#ff0000 top=1 'text|more'", "para 'text'".
+void describe(QTextFrame::iterator it, const QString& indent, QStringList& out);
+
+void describeTable(const QTextTable* t, const QString& indent, QStringList& out)
+{
+    const QTextTableFormat tf = t->format();
+    QStringList cols;
+    for (const QTextLength& l : tf.columnWidthConstraints())
+        cols << QString::number(l.rawValue(), 'f', 1);
+    QString line =
+        indent +
+        QStringLiteral("table %1x%2 cols=%3").arg(t->rows()).arg(t->columns()).arg(cols.join(','));
+    if (tf.alignment() & Qt::AlignHCenter)
+        line += " align=center";
+    else if (tf.alignment() & Qt::AlignRight)
+        line += " align=right";
+    out << line;
+    for (int r = 0; r < t->rows(); ++r)
+        for (int c = 0; c < t->columns(); ++c) {
+            const QTextTableCell cell = t->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c)
+                continue;
+            const QTextTableCellFormat cf = cell.format().toTableCellFormat();
+            QString d = indent + QStringLiteral(" cell %1,%2").arg(r).arg(c);
+            if (cell.rowSpan() > 1 || cell.columnSpan() > 1)
+                d += QStringLiteral(" span=%1x%2").arg(cell.rowSpan()).arg(cell.columnSpan());
+            if (cf.background().style() != Qt::NoBrush)
+                d += " bg=" + cf.background().color().name();
+            if (cf.topBorder() > 0)
+                d += QStringLiteral(" top=%1%2")
+                         .arg(cf.topBorder())
+                         .arg(cf.topBorderBrush().color() == Qt::black
+                                  ? QString()
+                                  : cf.topBorderBrush().color().name());
+            if (cf.verticalAlignment() == QTextCharFormat::AlignMiddle)
+                d += " middle";
+            out << d;
+            describe(cell.begin(), indent + "  ", out);
+        }
+}
+
+void describe(QTextFrame::iterator it, const QString& indent, QStringList& out)
+{
+    for (; !it.atEnd(); ++it) {
+        if (const auto* t = qobject_cast<QTextTable*>(it.currentFrame()))
+            describeTable(t, indent, out);
+        else if (!it.currentFrame())
+            out << indent + "para '" + it.currentBlock().text() + "'";
+    }
+}
+
+QStringList structure(const QTextDocument& doc)
+{
+    QStringList out;
+    describe(doc.rootFrame()->begin(), QString(), out);
+    return out;
+}
+
 // Letters and digits only, folded: what a reader must keep of the text however it lays it
 // out ("x²" and "x^(2)" both give "x2").
 QString letters(const QString& s)
@@ -205,6 +265,8 @@ private Q_SLOTS:
     void readsListKinds_data();
     void readsListKinds();
     void insertReplacesTheSelection();
+    void readsAndWritesTables_data();
+    void readsAndWritesTables();
     void readsAndWritesLinks_data();
     void readsAndWritesLinks();
     void ctrlClickOpensOnlyWebAndMailAddresses_data();
@@ -699,6 +761,163 @@ void TestRtf::insertReplacesTheSelection()
 }
 
 QTEST_MAIN(TestRtf)
+void TestRtf::readsAndWritesTables_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QStringList>("shape");
+    const QByteArray head = "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}";
+    QTest::newRow("two cells, widths from the cell edges")
+        << head + "\\trowd\\trgaph108\\trleft-108\\cellx1332\\cellx4212"
+                  "\\pard\\intbl a\\cell b\\cell\\row\\pard after\\par}"
+        << QStringList{"para ''",     "table 1x2 cols=96.0,192.0",
+                       " cell 0,0",   "  para 'a'",
+                       " cell 0,1",   "  para 'b'",
+                       "para 'after'"};
+    QTest::newRow("paragraphs and formats in a cell; the row defined at its end")
+        << head + "\\pard\\intbl {\\b one}\\par two\\cell x\\cell"
+                  "\\trowd\\trgaph0\\cellx1500\\cellx3000\\row\\pard\\par}"
+        << QStringList{"para ''",      "table 1x2 cols=100.0,100.0",
+                       " cell 0,0",    "  para 'one'",
+                       "  para 'two'", " cell 0,1",
+                       "  para 'x'",   "para ''"};
+    QTest::newRow("merged across by clmgf and clmrg")
+        << head + "\\trowd\\cellx1500\\cellx3000\\cellx4500\\intbl a\\cell b\\cell c\\cell\\row"
+                  "\\trowd\\clmgf\\cellx1500\\clmrg\\cellx3000\\cellx4500\\intbl wide\\cell\\cell "
+                  "d\\cell\\row\\pard\\par}"
+        << QStringList{"para ''",
+                       "table 2x3 cols=100.0,100.0,100.0",
+                       " cell 0,0",
+                       "  para 'a'",
+                       " cell 0,1",
+                       "  para 'b'",
+                       " cell 0,2",
+                       "  para 'c'",
+                       " cell 1,0 span=1x2",
+                       "  para 'wide'",
+                       " cell 1,2",
+                       "  para 'd'",
+                       "para ''"};
+    QTest::newRow("merged across by a wider cell")
+        << head + "\\trowd\\cellx1500\\cellx3000\\intbl a\\cell b\\cell\\row"
+                  "\\trowd\\cellx3000\\intbl ab\\cell\\row\\pard\\par}"
+        << QStringList{
+               "para ''",    "table 2x2 cols=100.0,100.0", " cell 0,0",   "  para 'a'", " cell 0,1",
+               "  para 'b'", " cell 1,0 span=1x2",         "  para 'ab'", "para ''"};
+    QTest::newRow("merged down")
+        << head + "\\trowd\\clvmgf\\cellx1500\\cellx3000\\intbl tall\\cell b\\cell\\row"
+                  "\\trowd\\clvmrg\\cellx1500\\cellx3000\\intbl\\cell d\\cell\\row"
+                  "\\trowd\\cellx1500\\cellx3000\\intbl e\\cell f\\cell\\row\\pard\\par}"
+        << QStringList{"para ''",
+                       "table 3x2 cols=100.0,100.0",
+                       " cell 0,0 span=2x1",
+                       "  para 'tall'",
+                       " cell 0,1",
+                       "  para 'b'",
+                       " cell 1,1",
+                       "  para 'd'",
+                       " cell 2,0",
+                       "  para 'e'",
+                       " cell 2,1",
+                       "  para 'f'",
+                       "para ''"};
+    QTest::newRow("borders, shading, centred row, cell alignment")
+        << head + "\\trowd\\trqc\\clvertalc\\clbrdrt\\brdrs\\brdrw30\\brdrcf1\\clcbpat1"
+                  "\\cellx1500\\clbrdrt\\brdrs\\brdrw15\\cellx3000\\intbl a\\cell b\\cell\\row"
+                  "\\pard\\par}"
+        << QStringList{"para ''",
+                       "table 1x2 cols=100.0,100.0 align=center",
+                       " cell 0,0 bg=#ff0000 top=2#ff0000 middle",
+                       "  para 'a'",
+                       " cell 0,1 top=1",
+                       "  para 'b'",
+                       "para ''"};
+    QTest::newRow("a table nested in a cell, as Word writes it")
+        << head + "\\trowd\\cellx3000\\cellx4500"
+                  "\\pard\\intbl\\itap1 before\\par"
+                  "\\pard\\intbl\\itap2 x\\nestcell y\\nestcell"
+                  "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\nestrow}"
+                  "{\\nonesttables\\par}"
+                  "\\pard\\intbl\\itap1 \\cell outer\\cell\\row\\pard\\par}"
+        << QStringList{"para ''",
+                       "table 1x2 cols=200.0,100.0",
+                       " cell 0,0",
+                       "  para 'before'",
+                       "  table 1x2 cols=66.7,66.7",
+                       "   cell 0,0",
+                       "    para 'x'",
+                       "   cell 0,1",
+                       "    para 'y'",
+                       "  para ''",
+                       " cell 0,1",
+                       "  para 'outer'",
+                       "para ''"};
+    QTest::newRow("three levels")
+        << head + "\\pard\\intbl\\itap3 deep\\nestcell"
+                  "{\\*\\nesttableprops\\trowd\\cellx900\\nestrow}{\\nonesttables\\par}"
+                  "\\pard\\intbl\\itap2 \\nestcell"
+                  "{\\*\\nesttableprops\\trowd\\cellx1800\\nestrow}{\\nonesttables\\par}"
+                  "\\pard\\intbl\\itap1 \\cell\\trowd\\cellx2700\\row\\pard end\\par}"
+        << QStringList{"para ''",
+                       "table 1x1 cols=180.0",
+                       " cell 0,0",
+                       "  para ''",
+                       "  table 1x1 cols=120.0",
+                       "   cell 0,0",
+                       "    para ''",
+                       "    table 1x1 cols=60.0",
+                       "     cell 0,0",
+                       "      para 'deep'",
+                       "    para ''",
+                       "  para ''",
+                       "para 'end'"};
+    QTest::newRow("a row the document never ends")
+        << head + "\\trowd\\cellx1500\\cellx3000\\intbl a\\cell b\\cell}"
+        << QStringList{"para ''",   "table 1x2 cols=100.0,100.0",
+                       " cell 0,0", "  para 'a'",
+                       " cell 0,1", "  para 'b'",
+                       "para ''"};
+    // More columns or deeper nesting than the editor lays out in time: read as text.
+    QByteArray wide = head + "\\trowd";
+    for (int i = 1; i <= 100; ++i)
+        wide += "\\cellx" + QByteArray::number(i * 100);
+    wide += "\\intbl";
+    for (int i = 1; i <= 100; ++i)
+        wide += (i == 100 ? " z" : " c") + QByteArray("\\cell");
+    QTest::newRow("too many columns")
+        << wide + "\\row\\pard\\par}" << QStringList{"para '" + QString("c\t").repeated(99) + "z'"};
+    // The editor keeps an empty paragraph before a table that starts a cell.
+    QStringList deep{"para ''", "table 1x1 cols=180.0", " cell 0,0"};
+    for (int level = 2; level <= 8; ++level) {
+        const QString in(2 * (level - 1), ' ');
+        deep << in + "para ''" << in + "table 1x1 cols=96.0" << in + " cell 0,0";
+    }
+    deep << QString(16, ' ') + "para 'a\tb\t'";
+    for (int level = 8; level >= 1; --level)
+        deep << QString(2 * (level - 1), ' ') + "para ''";
+    QTest::newRow("nested too deep")
+        << head + "\\pard\\intbl\\itap12 a\\nestcell b\\nestcell"
+                  "{\\*\\nesttableprops\\trowd\\cellx900\\cellx1800\\nestrow}"
+                  "{\\nonesttables\\par}\\pard\\intbl\\itap1 \\cell\\trowd\\cellx2700\\row"
+                  "\\pard\\par}"
+        << deep;
+}
+
+void TestRtf::readsAndWritesTables()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QStringList, shape);
+    QTextDocument doc;
+    QVERIFY(rtf::read(rtf, &doc));
+        qDebug().noquote() << structure(doc).join("\n");
+    QCOMPARE(structure(doc), shape);
+    // Written and read back, the tables come back the same, borders and shading too.
+    const QByteArray written = rtf::write(&doc);
+    QTextDocument again;
+    QVERIFY(rtf::read(written, &again));
+    QCOMPARE(structure(again), shape);
+    QCOMPARE(rtf::write(&again), written);
+}
+
 void TestRtf::readsAndWritesLinks_data()
 {
     QTest::addColumn<QByteArray>("rtf");
