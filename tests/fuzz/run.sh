@@ -8,8 +8,8 @@ out=${FUZZ_OUT:-/tmp/vumo-fuzz}
 mkdir -p "$out/corpus" "$out/crashes"
 cp -n "$here"/../data/rtf/*.rtf "$here"/corpus/* "$out/corpus/" 2>/dev/null || true
 clang++ -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address -DQT_NO_KEYWORDS -I"$src" \
-    $(pkg-config --cflags Qt6Gui) "$here/rtf_fuzzer.cpp" "$src/words/rtfreader.cpp" \
-    "$src/words/rtfwriter.cpp" "$src/words/textcodec.cpp" $(pkg-config --libs Qt6Gui) \
+    $(pkg-config --cflags Qt6Gui) "$here/rtf_fuzzer.cpp" "$src"/words/rtf*.cpp \
+    "$src/words/textcodec.cpp" $(pkg-config --libs Qt6Gui) \
     -o "$out/rtf_fuzzer"
 cd "$out"
 ASAN_OPTIONS=detect_leaks=0 ./rtf_fuzzer -max_total_time="${1:-600}" -timeout=10 \

@@ -16,8 +16,8 @@ src=$(cd "$here/../../src" && pwd)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 g++ -std=c++20 -g -O1 -fPIC -fsanitize=address -DQT_NO_KEYWORDS -I"$src" \
-    $(pkg-config --cflags Qt6Gui) "$here/rtf_corpus.cpp" "$src/words/rtfreader.cpp" \
-    "$src/words/rtfwriter.cpp" "$src/words/textcodec.cpp" $(pkg-config --libs Qt6Gui) \
+    $(pkg-config --cflags Qt6Gui) "$here/rtf_corpus.cpp" "$src"/words/rtf*.cpp \
+    "$src/words/textcodec.cpp" $(pkg-config --libs Qt6Gui) \
     -o "$out/rtf_corpus"
 files=0 bad=0
 while IFS= read -r -d '' f; do
