@@ -10,6 +10,7 @@
 #include <memory>
 #include <QColor>
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -67,6 +68,24 @@ struct ParaState {
     int ls = 0, ilvl = 0; // list override and level
     int listStyle = 0;    // a QTextListFormat::Style named by "\pn", 0 when none
     int depth = 0;        // the table nesting level of the paragraph ("\intbl", "\itap")
+    int style = -1;       // "\s"
+    int outline = -1;     // "\outlinelevel": 0 for a heading of level 1
+};
+
+// A style of the style sheet: its name and the formatting words that define it, applied
+// over the style it is based on when a paragraph or run names it.
+struct StyleDef {
+    struct Word {
+        QByteArray word;
+        bool hasParam = false;
+        int param = 0;
+    };
+    int id = -1;
+    bool character = false; // "\cs": a character style
+    int basedOn = -1;
+    QString name;
+    bool named = false; // the name's ";" was read
+    std::vector<Word> words;
 };
 
 struct Border {
@@ -98,7 +117,18 @@ struct RowDef {
     bool tooWide = false; // more cells than a table may have
 };
 
-enum class Dest { Text, FontTable, ColorTable, Pn, ListTable, ListOverrides, FieldInst, Skip };
+enum class Dest {
+    Text,
+    FontTable,
+    ColorTable,
+    Pn,
+    ListTable,
+    ListOverrides,
+    FieldInst,
+    StyleSheet,
+    Style, // one style of the style sheet
+    Skip
+};
 
 struct Group {
     CharState ch;
@@ -330,6 +360,8 @@ private:
     void buildTable(QTextCursor& c, const Table& table, bool fresh);
     void flatten(const Cell& cell, Para& into) const;
     QColor color(int index) const;
+    void replay(const StyleDef& style, int depth, Group& state);
+    const StyleDef* style(int id, bool character) const;
 
     const char* m_p;
     const char* m_end;
@@ -363,6 +395,8 @@ private:
     QString m_fieldInst; // the instruction of the field being read
     QStringList m_links; // the addresses of the links read
     std::vector<Para> m_paras;
+    StyleDef m_style; // the style being read
+    QHash<int, StyleDef> m_paraStyles, m_charStyles;
     // The definition of the row being read at each table level; level 0 takes what
     // belongs to none.
     std::array<RowDef, MaxTableDepth + 1> m_rowDefs{};
@@ -466,6 +500,11 @@ void Reader::openGroup()
     m_stack.push_back(m_cur);
     m_groupStart = true;
     m_ignorable = false;
+    if (m_cur.dest == Dest::StyleSheet) {
+        // Each group of the style sheet is a style, read from plain formatting.
+        m_cur.dest = Dest::Style;
+        m_style = StyleDef();
+    }
 }
 
 void Reader::closeGroup()
@@ -491,6 +530,12 @@ void Reader::closeGroup()
     }
     m_cur = m_stack.back();
     m_stack.pop_back();
+    if (leaving == Dest::Style && m_cur.dest == Dest::StyleSheet && m_style.id >= 0) {
+        m_style.name = m_style.name.trimmed();
+        auto& styles = m_style.character ? m_charStyles : m_paraStyles;
+        if (styles.size() < 4096)
+            styles.insert(m_style.id, m_style);
+    }
     if (leaving == Dest::FieldInst && m_cur.dest != Dest::FieldInst) {
         // The result that follows in the field's group is the link's text.
         const QString target = hyperlinkTarget(m_fieldInst);
@@ -594,6 +639,14 @@ void Reader::text(QChar c)
         if (m_fieldInst.size() < MaxInstruction)
             m_fieldInst += c;
         return;
+    case Dest::StyleSheet:
+        return;
+    case Dest::Style:
+        if (c == QLatin1Char(';'))
+            m_style.named = true;
+        else if (!m_style.named && m_style.name.size() < 256)
+            m_style.name += c;
+        return;
     case Dest::Text:
         break;
     }
@@ -678,62 +731,21 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
 
     // Destinations.
     if (atGroupStart || ignorable) {
-        static const char* const skipped[] = {"stylesheet",
-                                              "info",
-                                              "pict",
-                                              "header",
-                                              "headerl",
-                                              "headerr",
-                                              "headerf",
-                                              "footer",
-                                              "footerl",
-                                              "footerr",
-                                              "footerf",
-                                              "pntext",
-                                              "nonesttables",
-                                              "listtext",
-                                              "fldinst",
-                                              "themedata",
-                                              "colorschememapping",
-                                              "datastore",
-                                              "latentstyles",
-                                              "rsidtbl",
-                                              "xmlnstbl",
-                                              "generator",
-                                              "mmathPr",
-                                              "footnote",
-                                              "annotation",
-                                              "atnid",
-                                              "atnauthor",
-                                              "shp",
-                                              "do",
-                                              "objdata",
-                                              "objclass",
-                                              "objname",
-                                              "shpinst",
-                                              "nonshppict",
-                                              "shppict",
-                                              "pgdsctbl",
-                                              "revtbl",
-                                              "filetbl",
-                                              "private",
-                                              "bkmkstart",
-                                              "bkmkend",
-                                              "template",
-                                              "docvar",
-                                              "userprops",
-                                              "ftnsep",
-                                              "ftnsepc",
-                                              "aftnsep",
-                                              "aftnsepc",
-                                              "pnseclvl",
-                                              "wgrffmtfilter",
-                                              "xform",
-                                              "panose",
-                                              "falt",
-                                              "fontemb",
-                                              "fontfile",
-                                              "keywords"};
+        static const char* const skipped[] = {
+            "info",          "pict",         "header",    "headerl",
+            "headerr",       "headerf",      "footer",    "footerl",
+            "footerr",       "footerf",      "pntext",    "nonesttables",
+            "listtext",      "fldinst",      "themedata", "colorschememapping",
+            "datastore",     "latentstyles", "rsidtbl",   "xmlnstbl",
+            "generator",     "mmathPr",      "footnote",  "annotation",
+            "atnid",         "atnauthor",    "shp",       "do",
+            "objdata",       "objclass",     "objname",   "shpinst",
+            "nonshppict",    "shppict",      "pgdsctbl",  "revtbl",
+            "filetbl",       "private",      "bkmkstart", "bkmkend",
+            "template",      "docvar",       "userprops", "ftnsep",
+            "ftnsepc",       "aftnsep",      "aftnsepc",  "pnseclvl",
+            "wgrffmtfilter", "xform",        "panose",    "falt",
+            "fontemb",       "fontfile",     "keywords"};
         if (w == "fonttbl") {
             setDest(Dest::FontTable);
             return;
@@ -759,6 +771,22 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
             m_fieldInst.clear();
             setDest(Dest::FieldInst);
             return;
+        }
+        if (w == "stylesheet") {
+            setDest(Dest::StyleSheet);
+            return;
+        }
+        if (m_cur.dest == Dest::Style) {
+            if (w == "cs") {
+                m_style.id = n;
+                m_style.character = true;
+                return;
+            }
+            if (w == "ds" || w == "ts" || w == "tsrowd") {
+                m_style.id = -1; // section and table styles: nothing the editor applies
+                setDest(Dest::Skip);
+                return;
+            }
         }
         if (w == "nesttableprops") {
             m_cur.nestProps = true;
@@ -789,6 +817,26 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
     CharState& ch = m_cur.ch;
     ParaState& pa = m_cur.para;
     const bool on = !hasParam || n != 0;
+
+    if (m_cur.dest == Dest::Style) {
+        // The formatting a style gives, kept to be applied where a paragraph names it.
+        static const QList<QByteArray> formatting = {
+            "f",   "fs",   "b",         "i",       "ul",     "uld",     "uldb",
+            "ulw", "ulth", "uldash",    "ulnone",  "strike", "striked", "v",
+            "cf",  "cb",   "highlight", "chcbpat", "super",  "sub",     "nosupersub",
+            "up",  "dn",   "scaps",     "caps",    "expnd",  "expndtw", "ql",
+            "qc",  "qr",   "qj",        "qd",      "li",     "ri",      "fi",
+            "sb",  "sa",   "sl",        "slmult",  "keepn",  "pagebb",  "outlinelevel",
+            "tx",  "tb"};
+        if (w == "s")
+            m_style.id = n;
+        else if (w == "sbasedon")
+            m_style.basedOn = n;
+        else if (formatting.contains(w) && m_style.words.size() < 256)
+            m_style.words.push_back({w, hasParam, n});
+        if (w != "u" && w != "uc")
+            return;
+    }
 
     if (m_cur.dest == Dest::Pn) {
         if (w == "pnlvlblt")
@@ -944,6 +992,32 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
         ch.bg = n;
     } else if (w == "pard") {
         pa = ParaState();
+    } else if (w == "s") {
+        if (const StyleDef* st = style(n, false)) {
+            Group g;
+            replay(*st, 0, g);
+            const ParaState old = pa;
+            pa = g.para;
+            // The table and list a paragraph is in are not the style's to change.
+            pa.depth = old.depth;
+            pa.bullet = old.bullet;
+            pa.numbered = old.numbered;
+            pa.ls = old.ls;
+            pa.ilvl = old.ilvl;
+            pa.listStyle = old.listStyle;
+            const int link = ch.link;
+            ch = g.ch;
+            ch.link = link;
+        }
+        pa.style = n;
+    } else if (w == "cs") {
+        if (const StyleDef* st = style(n, true)) {
+            Group g = m_cur;
+            replay(*st, 0, g);
+            ch = g.ch;
+        }
+    } else if (w == "outlinelevel") {
+        pa.outline = n >= 0 && n < 9 ? n : -1; // 9 is body text
     } else if (w == "ql") {
         pa.align = Qt::AlignLeft;
     } else if (w == "qc") {
@@ -1144,6 +1218,34 @@ bool Reader::rowWord(const QByteArray& w, bool hasParam, int n)
     return true;
 }
 
+const StyleDef* Reader::style(int id, bool character) const
+{
+    const auto& styles = character ? m_charStyles : m_paraStyles;
+    const auto it = styles.constFind(id);
+    return it == styles.constEnd() ? nullptr : &*it;
+}
+
+// Applies a style's formatting (over that of the style it is based on) to a state.
+void Reader::replay(const StyleDef& st, int depth, Group& state)
+{
+    if (st.basedOn >= 0 && st.basedOn != st.id && depth < 16)
+        if (const StyleDef* base = style(st.basedOn, st.character))
+            replay(*base, depth + 1, state);
+    const Group saved = m_cur;
+    const int skip = m_skipChars;
+    m_cur = state;
+    m_cur.dest = Dest::Text;
+    m_skipChars = 0;
+    for (const StyleDef::Word& w : st.words) {
+        m_groupStart = m_ignorable = false;
+        controlWord(w.word, w.hasParam, w.param);
+    }
+    state.ch = m_cur.ch;
+    state.para = m_cur.para;
+    m_cur = saved;
+    m_skipChars = skip;
+}
+
 QColor Reader::color(int index) const
 {
     if (index > 0 && index < int(m_colors.size()) && m_colors[size_t(index)].isValid())
@@ -1223,6 +1325,21 @@ QTextBlockFormat Reader::blockFormat(const ParaState& p) const
     }
     if (p.keepNext)
         f.setProperty(KeepWithNext, true);
+    const StyleDef* st = p.style >= 0 ? style(p.style, false) : nullptr;
+    int level = p.outline >= 0 ? p.outline + 1 : 0;
+    if (st && !st->name.isEmpty()) {
+        // Word's built-in heading styles, by the name every writer gives them; the writer
+        // names headings so again.
+        static const QRegularExpression heading(QStringLiteral("^heading ([1-9])$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = heading.match(st->name);
+        if (!m.hasMatch())
+            f.setProperty(StyleName, st->name);
+        else if (level == 0)
+            level = m.captured(1).toInt();
+    }
+    if (level > 0)
+        f.setHeadingLevel(level);
     if (!p.tabs.isEmpty()) {
         QList<QTextOption::Tab> tabs;
         for (int t : p.tabs)

@@ -33,6 +33,17 @@ private:
     void text(const QString& s);
     QByteArray fieldArgument(const QString& address);
     QString family(const QTextCharFormat& f) const;
+    QByteArray charWords(const QTextCharFormat& f);
+    int styleIndex(const QTextBlock& b);
+    QByteArray escaped(QString name);
+
+    // The paragraph styles the document's paragraphs name, in the order met: style N + 1.
+    struct Style {
+        QString name;
+        int level = 0; // heading level, 0 for none
+        QByteArray words;
+    };
+    std::vector<Style> m_styles;
     void frame(QTextFrame::iterator it, int depth);
     void block(const QTextBlock& b, int depth, const char* end);
     void table(const QTextTable* t, int depth);
@@ -62,6 +73,29 @@ QByteArray lineSpacing(const QTextBlockFormat& f)
     default:
         return {}; // single spacing, or a distance between lines that RTF cannot say
     }
+}
+
+// A paragraph's spacing and alignment as control words.
+QByteArray paragraphWords(const QTextBlockFormat& bf)
+{
+    QByteArray out;
+    if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+        out += "\\pagebb";
+    if (bf.boolProperty(KeepWithNext))
+        out += "\\keepn";
+    if (bf.topMargin() > 0)
+        out += "\\sb" + QByteArray::number(twips(bf.topMargin()));
+    if (bf.bottomMargin() > 0)
+        out += "\\sa" + QByteArray::number(twips(bf.bottomMargin()));
+    out += lineSpacing(bf);
+    const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
+    if (a & Qt::AlignHCenter)
+        out += "\\qc";
+    else if (a & Qt::AlignRight)
+        out += "\\qr";
+    else if (a & Qt::AlignJustify)
+        out += "\\qj";
+    return out;
 }
 
 // Raised and lowered text, capitals and the space between letters.
@@ -210,6 +244,36 @@ void Writer::frame(QTextFrame::iterator it, int depth)
     }
 }
 
+// A run's character format as control words.
+QByteArray Writer::charWords(const QTextCharFormat& f)
+{
+    QByteArray out;
+    out += "\\f" + QByteArray::number(fontIndex(family(f)));
+    double pt = f.fontPointSize();
+    if (pt <= 0)
+        pt = m_base.pointSizeF() > 0 ? m_base.pointSizeF() : 12;
+    out += "\\fs" + QByteArray::number(qMax(2, int(std::lround(pt * 2))));
+    if (f.fontWeight() >= QFont::DemiBold)
+        out += "\\b";
+    if (f.fontItalic())
+        out += "\\i";
+    if (f.fontUnderline())
+        out += "\\ul";
+    if (f.fontStrikeOut())
+        out += "\\strike";
+    out += characterLayout(f);
+    if (f.boolProperty(HiddenTextProperty))
+        out += "\\v";
+    if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
+        out += "\\cf" + QByteArray::number(colorIndex(f.foreground().color()));
+    if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush) {
+        const QByteArray n = QByteArray::number(colorIndex(f.background().color()));
+        // Word reads the highlight, LibreOffice the character shading.
+        out += "\\chcbpat" + n + "\\highlight" + n;
+    }
+    return out;
+}
+
 void Writer::block(const QTextBlock& b, int depth, const char* end)
 {
     const QTextBlockFormat bf = b.blockFormat();
@@ -218,22 +282,12 @@ void Writer::block(const QTextBlock& b, int depth, const char* end)
         m_body += "\\intbl";
     if (depth > 1)
         m_body += "\\itap" + QByteArray::number(depth);
-    if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
-        m_body += "\\pagebb";
-    if (bf.boolProperty(KeepWithNext))
-        m_body += "\\keepn";
-    if (bf.topMargin() > 0)
-        m_body += "\\sb" + QByteArray::number(twips(bf.topMargin()));
-    if (bf.bottomMargin() > 0)
-        m_body += "\\sa" + QByteArray::number(twips(bf.bottomMargin()));
-    m_body += lineSpacing(bf);
-    const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
-    if (a & Qt::AlignHCenter)
-        m_body += "\\qc";
-    else if (a & Qt::AlignRight)
-        m_body += "\\qr";
-    else if (a & Qt::AlignJustify)
-        m_body += "\\qj";
+    // Each run gives its whole format: none comes from the style.
+    if (const int style = styleIndex(b); style >= 0)
+        m_body += "\\s" + QByteArray::number(style) + "\\plain";
+    if (bf.headingLevel() > 0)
+        m_body += "\\outlinelevel" + QByteArray::number(qMin(bf.headingLevel(), 9) - 1);
+    m_body += paragraphWords(bf);
     QTextList* list = b.textList();
     if (list) {
         const bool numbered = list->format().style() != QTextListFormat::ListDisc &&
@@ -281,31 +335,11 @@ void Writer::block(const QTextBlock& b, int depth, const char* end)
                 m_body += "}}";
             link = href;
             if (!link.isEmpty())
-                m_body += "{\\field{\\*\\fldinst HYPERLINK " + fieldArgument(link) + "}{\\fldrslt ";
+                // The instruction in a group of its own: pandoc drops the link otherwise.
+                m_body +=
+                    "{\\field{\\*\\fldinst{HYPERLINK " + fieldArgument(link) + "}}{\\fldrslt ";
         }
-        m_body += "{\\f" + QByteArray::number(fontIndex(family(f)));
-        double pt = f.fontPointSize();
-        if (pt <= 0)
-            pt = m_base.pointSizeF() > 0 ? m_base.pointSizeF() : 12;
-        m_body += "\\fs" + QByteArray::number(qMax(2, int(std::lround(pt * 2))));
-        if (f.fontWeight() >= QFont::DemiBold)
-            m_body += "\\b";
-        if (f.fontItalic())
-            m_body += "\\i";
-        if (f.fontUnderline())
-            m_body += "\\ul";
-        if (f.fontStrikeOut())
-            m_body += "\\strike";
-        m_body += characterLayout(f);
-        if (f.boolProperty(HiddenTextProperty))
-            m_body += "\\v";
-        if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
-            m_body += "\\cf" + QByteArray::number(colorIndex(f.foreground().color()));
-        if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush) {
-            const QByteArray n = QByteArray::number(colorIndex(f.background().color()));
-            // Word reads the highlight, LibreOffice the character shading.
-            m_body += "\\chcbpat" + n + "\\highlight" + n;
-        }
+        m_body += '{' + charWords(f);
         m_body += ' ';
         text(frag.text());
         m_body += '}';
@@ -454,6 +488,44 @@ QByteArray Writer::rowDefinition(const QTextTable* t, int row)
     return out;
 }
 
+// The number of the paragraph's style in the style sheet, -1 for none. A heading without a
+// style name is given Word's; the first paragraph of a style lends it its formatting.
+int Writer::styleIndex(const QTextBlock& b)
+{
+    const QTextBlockFormat bf = b.blockFormat();
+    const int level = qBound(0, bf.headingLevel(), 9);
+    QString name = bf.stringProperty(StyleName);
+    if (name.isEmpty() && level > 0)
+        name = QStringLiteral("heading %1").arg(level);
+    if (name.isEmpty())
+        return -1;
+    if (level == 0 && name.compare(QLatin1String("Normal"), Qt::CaseInsensitive) == 0)
+        return 0;
+    for (size_t i = 0; i < m_styles.size(); ++i)
+        if (m_styles[i].name == name && m_styles[i].level == level)
+            return int(i) + 1;
+    QByteArray words = paragraphWords(bf);
+    if (level > 0)
+        words += "\\outlinelevel" + QByteArray::number(level - 1);
+    auto first = b.begin();
+    words += charWords(first.atEnd() ? b.charFormat() : first.fragment().charFormat());
+    m_styles.push_back({name, level, words});
+    return int(m_styles.size());
+}
+
+// A font or style name as the tables hold it: no character that ends or opens a group.
+QByteArray Writer::escaped(QString name)
+{
+    name.remove(QLatin1Char(';')).remove(QLatin1Char('{')).remove(QLatin1Char('}'));
+    name.remove(QLatin1Char('\\'));
+    const QByteArray save = m_body;
+    m_body.clear();
+    text(name);
+    const QByteArray out = m_body;
+    m_body = save;
+    return out;
+}
+
 QByteArray Writer::run()
 {
     m_base = m_doc->defaultFont();
@@ -465,20 +537,21 @@ QByteArray Writer::run()
     for (qsizetype i = 0; i < m_fonts.size(); ++i) {
         out += "{\\f" + QByteArray::number(i);
         out += i == m_symbol ? "\\ftech\\fcharset2 " : "\\fnil\\fcharset0 ";
-        QString name = m_fonts[i];
-        name.remove(QLatin1Char(';')).remove(QLatin1Char('{')).remove(QLatin1Char('}'));
-        name.remove(QLatin1Char('\\'));
-        const QByteArray save = m_body;
-        m_body.clear();
-        text(name);
-        out += m_body + ";}";
-        m_body = save;
+        out += escaped(m_fonts[i]) + ";}";
     }
     out += "}\n{\\colortbl ;";
     for (const QColor& c : m_colors)
         out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) +
                "\\blue" + QByteArray::number(c.blue()) + ';';
-    out += "}\n\\viewkind4\n";
+    out += "}\n";
+    if (!m_styles.empty()) {
+        out += "{\\stylesheet{\\s0\\snext0 Normal;}";
+        for (size_t i = 0; i < m_styles.size(); ++i)
+            out += "{\\s" + QByteArray::number(i + 1) + "\\sbasedon0\\snext0" + m_styles[i].words +
+                   ' ' + escaped(m_styles[i].name) + ";}";
+        out += "}\n";
+    }
+    out += "\\viewkind4\n";
     out += m_body;
     out += "}\n";
     return out;

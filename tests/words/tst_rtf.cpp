@@ -267,6 +267,8 @@ private Q_SLOTS:
     void insertReplacesTheSelection();
     void readsAndWritesTables_data();
     void readsAndWritesTables();
+    void readsAndWritesStyles_data();
+    void readsAndWritesStyles();
     void readsAndWritesLinks_data();
     void readsAndWritesLinks();
     void ctrlClickOpensOnlyWebAndMailAddresses_data();
@@ -908,7 +910,6 @@ void TestRtf::readsAndWritesTables()
     QFETCH(QStringList, shape);
     QTextDocument doc;
     QVERIFY(rtf::read(rtf, &doc));
-        qDebug().noquote() << structure(doc).join("\n");
     QCOMPARE(structure(doc), shape);
     // Written and read back, the tables come back the same, borders and shading too.
     const QByteArray written = rtf::write(&doc);
@@ -916,6 +917,74 @@ void TestRtf::readsAndWritesTables()
     QVERIFY(rtf::read(written, &again));
     QCOMPARE(structure(again), shape);
     QCOMPARE(rtf::write(&again), written);
+}
+
+// Each paragraph's heading level, style name, spacing before and its first run's form:
+// "h1 'heading 1' before=16 | Title[b 16]".
+QStringList styled(const QTextDocument& doc)
+{
+    QStringList out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat bf = b.blockFormat();
+        QString line = "h" + QString::number(bf.headingLevel());
+        if (bf.hasProperty(rtf::StyleName))
+            line += " '" + bf.stringProperty(rtf::StyleName) + "'";
+        if (bf.topMargin() > 0)
+            line += " before=" + QString::number(bf.topMargin());
+        const QTextCharFormat f =
+            b.begin().atEnd() ? b.charFormat() : b.begin().fragment().charFormat();
+        QString form;
+        if (f.fontWeight() >= QFont::Bold)
+            form += "b ";
+        if (f.fontItalic())
+            form += "i ";
+        form += QString::number(f.fontPointSize());
+        out << line + " | " + b.text() + "[" + form + "]";
+    }
+    return out;
+}
+
+void TestRtf::readsAndWritesStyles_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QStringList>("paras");
+    const QByteArray sheet =
+        "{\\rtf1{\\stylesheet{\\s0 Normal;}{\\s1\\sb240\\b\\fs32 heading 1;}"
+        "{\\s2\\sbasedon1\\i\\fs28 Heading 2;}{\\s5\\li720\\i Quote;}{\\*\\cs10\\b Strong;}"
+        "{\\*\\ts11\\tsrowd\\trftsWidthB3 Normal Table;}}";
+    QTest::newRow("a style's formatting, and what it is based on")
+        << sheet + "\\pard\\s1 Title\\par\\pard\\s2 Sub\\par\\pard\\s5 Said\\par\\pard\\plain "
+                   "body\\par}"
+        << QStringList{"h1 before=16 | Title[b 16]", "h2 before=16 | Sub[b i 14]",
+                       "h0 'Quote' | Said[i 12]", "h0 | body[12]"};
+    QTest::newRow("given formatting wins over the style's")
+        << sheet + "\\pard\\plain\\s1\\sb0\\fs20 Small\\par}" << QStringList{"h1 | Small[b 10]"};
+    QTest::newRow("a character style")
+        << sheet + "\\pard{\\cs10 strong} plain\\par}" << QStringList{"h0 | strong plain[b 12]"};
+    QTest::newRow("outline level without a style")
+        << QByteArray("{\\rtf1\\pard\\outlinelevel2 Third\\par\\pard\\outlinelevel9 Body\\par}")
+        << QStringList{"h3 | Third[12]", "h0 | Body[12]"};
+    // Word writes the formatting first and the style it is based on last.
+    QTest::newRow("based on, given after the formatting")
+        << QByteArray("{\\rtf1{\\stylesheet{\\s0\\fs20 Normal;}{\\s3\\b\\sbasedon0\\snext0 "
+                      "heading 3;}}\\pard\\s3 T\\par}")
+        << QStringList{"h3 | T[b 10]"};
+    QTest::newRow("styles based on each other")
+        << QByteArray("{\\rtf1{\\stylesheet{\\s1\\sbasedon2\\b A;}{\\s2\\sbasedon1\\i B;}}"
+                      "\\pard\\s1 x\\par}")
+        << QStringList{"h0 'A' | x[b i 12]"};
+}
+
+void TestRtf::readsAndWritesStyles()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QStringList, paras);
+    QTextDocument doc;
+    QVERIFY(rtf::read(rtf, &doc));
+    QCOMPARE(styled(doc), paras);
+    QTextDocument again;
+    QVERIFY(rtf::read(rtf::write(&doc), &again));
+    QCOMPARE(styled(again), paras);
 }
 
 void TestRtf::readsAndWritesLinks_data()
@@ -972,7 +1041,7 @@ void TestRtf::readsAndWritesLinks()
         QVERIFY2(f.fontUnderline(), qPrintable(l)); // shown as a link
     }
     const QByteArray written = rtf::write(&doc);
-    QCOMPARE(written.count("{\\field{\\*\\fldinst HYPERLINK "), links.size());
+    QCOMPARE(written.count("{\\field{\\*\\fldinst{HYPERLINK "), links.size());
     QTextDocument back;
     QVERIFY(rtf::read(written, &back));
     QCOMPARE(back.toPlainText(), text);
