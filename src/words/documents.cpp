@@ -5,7 +5,9 @@
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "words/rtf.h"
 
+#include <algorithm>
 #include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
@@ -76,7 +78,36 @@ bool plainExtension(const QString& path)
             ext == QLatin1String(".LOG") || ext == QLatin1String(".INI"));
 }
 
+// What the user has agreed that saves in a tab may drop, kept on its editor; forgotten when
+// another document comes into the tab.
+constexpr char AgreedLosses[] = "vumoAgreedLosses";
+
+void forgetAgreedLosses(TvumoRichEdit* e)
+{
+    e->setProperty(AgreedLosses, QVariant());
+}
+
+// What writing the editor's file form drops of its document.
+QStringList savingDrops(const TvumoRichEdit* e)
+{
+    QStringList out = rtf::unkeptContent(e->document());
+    if (e->plainTextMode())
+        for (const QString& w : rtf::plainTextLosses(e->document()))
+            if (!out.contains(w))
+                out << w;
+    return out;
+}
+
 } // namespace
+
+QString Documents::saveAnywayQuestion(const QStringList& what)
+{
+    QString list = what.value(0);
+    for (qsizetype i = 1; i < what.size(); ++i)
+        list += (i + 1 == what.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + what[i];
+    return QStringLiteral("This document holds %1 that Vumo Words cannot keep. Save anyway?")
+        .arg(list);
+}
 
 QString Documents::saveFilters()
 {
@@ -338,7 +369,26 @@ void Documents::WpBtnFileOpenClick()
         msg::standardError(parent, error);
     }
     m_current->setModified(false);
+    forgetAgreedLosses(m_current);
     statusRefresh();
+}
+
+bool Documents::agreeToLosses(TvumoRichEdit* e)
+{
+    const QStringList drops = savingDrops(e);
+    QStringList agreed = e->property(AgreedLosses).toStringList();
+    const bool known = std::all_of(drops.begin(), drops.end(),
+                                   [&](const QString& w) { return agreed.contains(w); });
+    if (known)
+        return true;
+    if (msg::show(m_ui.page->window(), msg::Kind::Confirmation, saveAnywayQuestion(drops),
+                  QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return false;
+    for (const QString& w : drops)
+        if (!agreed.contains(w))
+            agreed << w;
+    e->setProperty(AgreedLosses, agreed);
+    return true;
 }
 
 bool Documents::WpBtnFileSaveClick()
@@ -350,7 +400,7 @@ bool Documents::WpBtnFileSaveClick()
     const QString path =
         saveDialog(parent, m_folder + QStringLiteral("Docs"), caption(m_ui.tabs->currentIndex()),
                    saveFilters(), &filter, plain ? QStringLiteral("txt") : QStringLiteral("vmd"));
-    if (path.isEmpty())
+    if (path.isEmpty() || !agreeToLosses(m_current))
         return false;
     QString error;
     if (!m_current->saveToFile(path, &error)) {
@@ -379,7 +429,8 @@ bool Documents::WpBtnFileCloseClick()
     }
     if (count() == 1) {
         m_current->selectAll();
-        m_current->clear();
+        m_current->clearDocument();
+        forgetAgreedLosses(m_current);
         m_current->setModified(false);
         m_current->setPlainTextMode(false);
         m_ui.tabs->setTabText(0, untitled());
@@ -549,7 +600,8 @@ void Documents::backupPass()
         if (!e || !e->isModified())
             continue;
         QString error;
-        if (!e->saveToFile(backupFolder() + QStringLiteral("BK") + sixDigits(seq), &error))
+        // Nobody is there to ask: a backup keeps all the document holds.
+        if (!e->saveBackupToFile(backupFolder() + QStringLiteral("BK") + sixDigits(seq), &error))
             msg::standardError(parent, error);
         ++seq;
     }
@@ -572,6 +624,7 @@ void Documents::restoreBackups()
         }
         // Recovered text counts as changed: it is backed up again and a close asks first.
         m_current->setModified(true);
+        forgetAgreedLosses(m_current);
         WpBtnFileNewClick();
     }
 }

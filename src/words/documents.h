@@ -38,6 +38,9 @@ class Documents : public QObject
 public:
     static QString untitled() { return QStringLiteral("[Untitled]"); }
     static QString saveFilters();
+    // The question a save asks before it writes a file without what the document holds:
+    // "This document holds tables and pictures that Vumo Words cannot keep. Save anyway?"
+    static QString saveAnywayQuestion(const QStringList& what);
 
     Documents(const DocumentsUi& ui, const QString& programFolder, Settings* settings,
               QObject* parent = nullptr);
@@ -96,6 +99,9 @@ private:
     void updateFormatChecks();
     void setLockSections();
     void showPlainTextFlag();
+    // Asks before a save of the editor drops what the user has not yet agreed to lose in
+    // this tab; false when the user said No.
+    bool agreeToLosses(TvumoRichEdit* e);
 
     DocumentsUi m_ui;
     QString m_folder;

@@ -15,8 +15,11 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QUrl>
+
+#include <memory>
 
 namespace vumo
 {
@@ -107,6 +110,13 @@ bool TvumoRichEdit::isEmpty() const
 {
     return document()->isEmpty();
 }
+void TvumoRichEdit::clearDocument()
+{
+    clear();
+    document()->setProperty(rtf::UnkeptProperty, QVariant());
+    document()->setProperty(rtf::SectionPartsProperty, QVariant());
+}
+
 int TvumoRichEdit::length() const
 {
     return document()->characterCount() - 1;
@@ -123,7 +133,7 @@ void TvumoRichEdit::loadFromBytes(const QByteArray& bytes)
 {
     const QFont font = currentFont();
     if (m_plain || !rtf::read(bytes, document())) {
-        clear();
+        clearDocument();
         QString t = text::decodeText(bytes);
         t.truncate(MaxLength);
         QTextCursor c(document());
@@ -141,15 +151,72 @@ void TvumoRichEdit::loadFromBytes(const QByteArray& bytes)
     document()->clearUndoRedoStacks();
 }
 
-bool TvumoRichEdit::saveToFile(const QString& path, QString* errorText) const
+namespace
+{
+
+bool writeFile(const QString& path, const QByteArray& bytes, QString* errorText)
 {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(saveToBytes()) < 0 || !f.commit()) {
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) < 0 || !f.commit()) {
         if (errorText)
             *errorText = f.errorString();
         return false;
     }
     return true;
+}
+
+// The clipboard forms of rich text, most wanted first.
+constexpr const char* RtfForms[] = {"text/rtf", "application/rtf", "text/richtext"};
+
+// Qt's own forms of a selection and its RTF, each made only when asked for: a copy or a
+// drag need not write all of them.
+class SelectionMimeData : public QMimeData
+{
+public:
+    SelectionMimeData(QMimeData* own, const QTextDocumentFragment& fragment, const QFont& font)
+        : m_own(own), m_fragment(fragment), m_font(font)
+    {
+    }
+
+    QStringList formats() const override
+    {
+        QStringList out = m_own ? m_own->formats() : QStringList();
+        if (!m_fragment.isEmpty())
+            out << QLatin1String(RtfForms[0]);
+        return out;
+    }
+
+protected:
+    QVariant retrieveData(const QString& form, QMetaType type) const override
+    {
+        if (form == QLatin1String(RtfForms[0]) && !m_fragment.isEmpty()) {
+            QTextDocument scratch;
+            scratch.setDefaultFont(m_font);
+            QTextCursor(&scratch).insertFragment(m_fragment);
+            return rtf::write(&scratch);
+        }
+        if (m_own && m_own->hasFormat(form))
+            return m_own->data(form);
+        return QMimeData::retrieveData(form, type);
+    }
+
+private:
+    std::unique_ptr<QMimeData> m_own;
+    QTextDocumentFragment m_fragment;
+    QFont m_font;
+};
+
+} // namespace
+
+bool TvumoRichEdit::saveToFile(const QString& path, QString* errorText) const
+{
+    return writeFile(path, saveToBytes(), errorText);
+}
+
+bool TvumoRichEdit::saveBackupToFile(const QString& path, QString* errorText) const
+{
+    const bool rich = m_plain && !rtf::plainTextLosses(document()).isEmpty();
+    return writeFile(path, rich ? rtf::write(document()) : saveToBytes(), errorText);
 }
 
 bool TvumoRichEdit::loadFromFile(const QString& path, QString* errorText)
@@ -166,12 +233,38 @@ bool TvumoRichEdit::loadFromFile(const QString& path, QString* errorText)
 
 void TvumoRichEdit::insertBytes(const QByteArray& bytes)
 {
-    QTextCursor c = textCursor();
-    if (!rtf::insert(bytes, c)) {
+    if (!insertRtf(bytes)) {
         QString t = text::decodeText(bytes);
         t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        c.insertText(t.left(qMax(0, MaxLength - length())));
+        insertPlain(t);
     }
+}
+
+bool TvumoRichEdit::insertRtf(const QByteArray& bytes)
+{
+    if (!rtf::isRtf(bytes))
+        return false;
+    QTextCursor c = textCursor();
+    const int start = c.selectionStart();
+    c.beginEditBlock();
+    rtf::insert(bytes, c);
+    const int over = length() - MaxLength;
+    if (over > 0) {
+        // The end of what came in goes, never text that was there before.
+        c.setPosition(qMax(start, c.position() - over), QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
+    c.endEditBlock();
+    setTextCursor(c);
+    return true;
+}
+
+void TvumoRichEdit::insertPlain(QString text)
+{
+    QTextCursor c = textCursor();
+    const int room = MaxLength - length() + int(c.selectionEnd() - c.selectionStart());
+    text.truncate(qMax(0, room));
+    c.insertText(text);
     setTextCursor(c);
 }
 
@@ -263,14 +356,44 @@ void TvumoRichEdit::mousePressEvent(QMouseEvent* e)
     QTextEdit::mousePressEvent(e);
 }
 
+bool TvumoRichEdit::canInsertFromMimeData(const QMimeData* source) const
+{
+    for (const char* form : RtfForms)
+        if (source->hasFormat(QLatin1String(form)))
+            return true;
+    return QTextEdit::canInsertFromMimeData(source);
+}
+
 void TvumoRichEdit::insertFromMimeData(const QMimeData* source)
 {
+    QByteArray rich;
+    for (const char* form : RtfForms)
+        if (rich.isEmpty() && source->hasFormat(QLatin1String(form)))
+            rich = source->data(QLatin1String(form));
+    if (m_plain) {
+        if (source->hasText()) {
+            insertPlain(source->text());
+        } else if (rtf::isRtf(rich)) {
+            QTextDocument scratch;
+            rtf::read(rich, &scratch);
+            insertPlain(scratch.toPlainText());
+        }
+        return;
+    }
+    if (insertRtf(rich))
+        return;
     const int room = MaxLength - length() + textCursor().selectedText().size();
     if (source->hasText() && source->text().size() > room) {
-        textCursor().insertText(source->text().left(qMax(0, room)));
+        insertPlain(source->text());
         return;
     }
     QTextEdit::insertFromMimeData(source);
+}
+
+QMimeData* TvumoRichEdit::createMimeDataFromSelection() const
+{
+    return new SelectionMimeData(QTextEdit::createMimeDataFromSelection(), textCursor().selection(),
+                                 document()->defaultFont());
 }
 
 } // namespace vumo

@@ -76,6 +76,8 @@ public:
     void setModified(bool on);
     // Holds no text at all.
     bool isEmpty() const;
+    // Empties the editor and forgets what the last RTF read held besides its text.
+    void clearDocument();
 
     // The content in the editor's file form: RTF, or UTF-8 text with CR LF line ends in
     // plain-text mode.
@@ -85,8 +87,11 @@ public:
     // Both report the platform's error text through errorText and return false.
     bool saveToFile(const QString& path, QString* errorText) const;
     bool loadFromFile(const QString& path, QString* errorText);
+    // A backup keeps all the document holds: RTF when plain text would drop some of it,
+    // otherwise the editor's own file form.
+    bool saveBackupToFile(const QString& path, QString* errorText) const;
     // Inserts the bytes at the caret, replacing the selection: RTF when they are RTF,
-    // otherwise their plain text.
+    // otherwise their plain text; the document keeps to MaxLength.
     void insertBytes(const QByteArray& bytes);
 
     // The display lines (a wrapped paragraph counts as several lines).
@@ -103,10 +108,18 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    // Rich text from other programs comes as RTF ("text/rtf") and is read as a file is; in
+    // plain-text mode only plain text is taken.
+    bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    // Qt's own forms and RTF, so that other word processors keep the formatting.
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
     int length() const;
+    // Reads the RTF at the caret as one undo step, dropping what passes MaxLength.
+    bool insertRtf(const QByteArray& bytes);
+    void insertPlain(QString text);
     TMargin* m_margins;
     bool m_plain = false;
 };

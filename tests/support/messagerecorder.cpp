@@ -8,7 +8,7 @@ MessageRecorder::MessageRecorder(msg::Button answer) : m_answer(answer)
     msg::setHandler(
         [this](QWidget*, msg::Kind kind, const QString& title, const QString& text, msg::Buttons) {
             m_boxes.append({kind, title, text});
-            return m_answer;
+            return m_next.isEmpty() ? m_answer : m_next.takeFirst();
         });
 }
 

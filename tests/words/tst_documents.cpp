@@ -10,11 +10,13 @@
 
 #include <QAccessible>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
@@ -24,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextTable>
 #include <QTimer>
 
 #include <csignal>
@@ -130,6 +133,18 @@ private Q_SLOTS:
     void normalCloseAsksForRestoredText();
     void printsInsideOneInchMargins();
     void marginUnits();
+    void saveAnywayQuestion_data();
+    void saveAnywayQuestion();
+    void saveAsksBeforeDroppingContent_data();
+    void saveAsksBeforeDroppingContent();
+    void refusedSaveStopsCloseAndExit_data();
+    void refusedSaveStopsCloseAndExit();
+    void backupsKeepEverythingWithoutAsking();
+    void pasteReadsRichText_data();
+    void pasteReadsRichText();
+    void pasteLimitsRichTextToMaxLength();
+    void copyOffersRtf_data();
+    void copyOffersRtf();
 };
 
 void TestDocuments::newReusesAnEmptyDocument()
@@ -629,6 +644,329 @@ void TestDocuments::marginUnits()
     m.setUnits(TMargin::muInches);
     QCOMPARE(m.Left(), 1000);
     QCOMPARE(m.Top(), 1000);
+}
+
+namespace
+{
+
+const QByteArray drawing = "{\\rtf1 a{\\shp{\\*\\shpinst x}}b\\par}";
+const QByteArray drawingAndComment =
+    "{\\rtf1 a{\\shp{\\*\\shpinst x}}{\\*\\atnid A}{\\*\\annotation note}b\\par}";
+
+// Opens the bytes as the file Docs/NAME into the current tab.
+void openFile(App& a, const QString& name, const QByteArray& bytes)
+{
+    const QString file = a.path() + "Docs/" + name;
+    writeFile(file, bytes);
+    a.docs->openDialog = [file](QWidget*, const QString&, const QString&) { return file; };
+    a.docs->WpBtnFileOpenClick();
+}
+
+void addTable(TvumoRichEdit* e)
+{
+    QTextCursor c(e->document());
+    c.movePosition(QTextCursor::End);
+    QTextTable* t = c.insertTable(1, 2);
+    t->cellAt(0, 0).firstCursorPosition().insertText("cell");
+}
+
+QString question(const QString& what)
+{
+    return "This document holds " + what + " that Vumo Words cannot keep. Save anyway?";
+}
+
+} // namespace
+
+void TestDocuments::saveAnywayQuestion_data()
+{
+    QTest::addColumn<QStringList>("what");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one") << QStringList{"drawing objects"} << question("drawing objects");
+    QTest::newRow("two") << QStringList{"drawing objects", "comments"}
+                         << question("drawing objects and comments");
+    QTest::newRow("three") << QStringList{"OLE objects", "form fields", "revision marks"}
+                           << question("OLE objects, form fields and revision marks");
+}
+
+void TestDocuments::saveAnywayQuestion()
+{
+    QFETCH(QStringList, what);
+    QFETCH(QString, text);
+    QCOMPARE(Documents::saveAnywayQuestion(what), text);
+}
+
+// A document is opened (an .rtf file, or a new one), maybe given a table, inserted into and
+// switched to plain text, changed, then saved twice. The first save asks when it would drop
+// something; the second never asks once the first was allowed.
+void TestDocuments::saveAsksBeforeDroppingContent_data()
+{
+    QTest::addColumn<QByteArray>("open");
+    QTest::addColumn<bool>("table");
+    QTest::addColumn<QByteArray>("insert");
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("asked");
+    QTest::newRow("drawing, No") << drawing << false << QByteArray() << false
+                                 << int(QMessageBox::No) << question("drawing objects");
+    QTest::newRow("drawing, Yes") << drawing << false << QByteArray() << false
+                                  << int(QMessageBox::Yes) << question("drawing objects");
+    QTest::newRow("drawing and comment as plain text")
+        << drawingAndComment << false << QByteArray() << true << int(QMessageBox::Yes)
+        << question("drawing objects and comments");
+    QTest::newRow("table as plain text, No") << QByteArray() << true << QByteArray() << true
+                                             << int(QMessageBox::No) << question("tables");
+    QTest::newRow("table as plain text, Yes") << QByteArray() << true << QByteArray() << true
+                                              << int(QMessageBox::Yes) << question("tables");
+    QTest::newRow("drawing and table as plain text")
+        << drawing << true << QByteArray() << true << int(QMessageBox::Yes)
+        << question("drawing objects and tables");
+    QTest::newRow("inserted file with a comment")
+        << QByteArray("{\\rtf1 plain\\par}") << false
+        << QByteArray("{\\rtf1 x{\\*\\atnid A}{\\*\\annotation note}\\par}") << false
+        << int(QMessageBox::No) << question("comments");
+    QTest::newRow("table as RTF") << QByteArray() << true << QByteArray() << false
+                                  << int(QMessageBox::No) << QString();
+    QTest::newRow("nothing unkept") << QByteArray("{\\rtf1 {\\b bold}\\par}") << false
+                                    << QByteArray() << true << int(QMessageBox::No) << QString();
+}
+
+void TestDocuments::saveAsksBeforeDroppingContent()
+{
+    QFETCH(QByteArray, open);
+    QFETCH(bool, table);
+    QFETCH(QByteArray, insert);
+    QFETCH(bool, plain);
+    QFETCH(int, answer);
+    QFETCH(QString, asked);
+    App a;
+    if (!open.isEmpty())
+        openFile(a, "in.rtf", open);
+    if (table)
+        addTable(a.docs->current());
+    if (!insert.isEmpty()) {
+        const QString file = a.path() + "Docs/insert.rtf";
+        writeFile(file, insert);
+        a.docs->openDialog = [file](QWidget*, const QString&, const QString&) { return file; };
+        a.docs->InsertFile1Click();
+    }
+    if (plain)
+        QTest::mouseClick(a.textBox(), Qt::LeftButton);
+    a.type("typed");
+    const QString out = a.path() + "Docs/out.vmd";
+    a.answerSave(out);
+    test::MessageRecorder boxes{QMessageBox::StandardButton(answer)};
+    const bool refused = !asked.isEmpty() && answer == QMessageBox::No;
+    QCOMPARE(a.docs->WpBtnFileSaveClick(), !refused);
+    QCOMPARE(boxes.texts(), asked.isEmpty() ? QStringList() : QStringList{asked});
+    if (!asked.isEmpty())
+        QCOMPARE(boxes.boxes().first().kind, msg::Kind::Confirmation);
+    QCOMPARE(QFile::exists(out), !refused);
+    QCOMPARE(a.docs->current()->isModified(), refused);
+    if (refused)
+        return;
+    QCOMPARE(rtf::isRtf(readFile(out)), !plain);
+    // Allowed once, the tab does not ask again.
+    boxes.clear();
+    a.type("more");
+    QVERIFY(a.docs->WpBtnFileSaveClick());
+    QCOMPARE(boxes.texts(), QStringList());
+    QVERIFY(readFile(out).contains("more"));
+}
+
+// A save refused at the question stops the close of its tab and the exit of the program;
+// allowed, the tab closes and the next document in it starts afresh.
+void TestDocuments::refusedSaveStopsCloseAndExit_data()
+{
+    QTest::addColumn<bool>("exit");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("close, No") << false << int(QMessageBox::No);
+    QTest::newRow("close, Yes") << false << int(QMessageBox::Yes);
+    QTest::newRow("exit, No") << true << int(QMessageBox::No);
+    QTest::newRow("exit, Yes") << true << int(QMessageBox::Yes);
+}
+
+void TestDocuments::refusedSaveStopsCloseAndExit()
+{
+    QFETCH(bool, exit);
+    QFETCH(int, answer);
+    App a;
+    openFile(a, "in.rtf", drawing);
+    a.type("typed");
+    const QString out = a.path() + "Docs/out.vmd";
+    a.answerSave(out);
+    test::MessageRecorder boxes;
+    // "Save the changes?" Yes, then the answer to "Save anyway?".
+    boxes.setAnswers({QMessageBox::Yes, QMessageBox::StandardButton(answer)});
+    const bool closed = exit ? a.s->form->close() : a.docs->WpBtnFileCloseClick();
+    QCOMPARE(boxes.texts(), (QStringList{"in.rtf has been changed.\r\nDo you want to save the "
+                                         "changes?",
+                                         question("drawing objects")}));
+    QCOMPARE(closed, answer == QMessageBox::Yes);
+    QCOMPARE(QFile::exists(out), closed);
+    QCOMPARE(a.s->form->isVisible(), !(exit && closed));
+    if (!closed) {
+        QCOMPARE(a.docs->caption(0), QString("in.rtf"));
+        QCOMPARE(a.docs->current()->toPlainText(), QString("typedab"));
+        QVERIFY(a.docs->current()->isModified());
+        return;
+    }
+    if (exit)
+        return;
+    // The empty tab left holds a new document: nothing of the old one is left to ask about.
+    boxes.clear();
+    a.type("new");
+    QVERIFY(a.docs->WpBtnFileSaveClick());
+    QCOMPARE(boxes.texts(), QStringList());
+}
+
+// Nobody is there to answer a backup: it never asks and keeps what plain text would drop.
+void TestDocuments::backupsKeepEverythingWithoutAsking()
+{
+    App a;
+    openFile(a, "in.rtf", drawing);
+    a.type("one");
+    a.docs->WpBtnFileNewClick();
+    a.type("two");
+    addTable(a.docs->current());
+    QTest::mouseClick(a.textBox(), Qt::LeftButton);
+    test::MessageRecorder boxes(QMessageBox::No);
+    a.docs->backupPass();
+    QCOMPARE(boxes.texts(), QStringList());
+    QTextDocument first, second;
+    QVERIFY(rtf::read(readFile(a.path() + "Backup/BK000001"), &first));
+    QCOMPARE(first.toPlainText(), QString("oneab"));
+    QVERIFY(rtf::read(readFile(a.path() + "Backup/BK000002"), &second));
+    QVERIFY2(second.toPlainText().contains("two") && second.toPlainText().contains("cell"),
+             qPrintable(second.toPlainText()));
+}
+
+// The clipboard holds the forms given; the editor holds "<>" with the caret between.
+void TestDocuments::pasteReadsRichText_data()
+{
+    QTest::addColumn<QString>("rtfForm");
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("bold"); // the one bold character's position, or -1
+    const QByteArray rtf = "{\\rtf1 x{\\b y}z}";
+    QTest::newRow("text/rtf before HTML and text") << "text/rtf" << rtf << "<p>HTML</p>"
+                                                   << "TEXT" << false << "<xyz>" << 2;
+    QTest::newRow("application/rtf") << "application/rtf" << rtf << ""
+                                     << "TEXT" << false << "<xyz>" << 2;
+    QTest::newRow("text/richtext") << "text/richtext" << rtf << ""
+                                   << "" << false << "<xyz>" << 2;
+    QTest::newRow("HTML only") << "" << QByteArray() << "x<b>y</b>z"
+                               << "" << false << "<xyz>" << 2;
+    QTest::newRow("form named RTF that is not") << "text/rtf" << QByteArray("<b>no</b>") << ""
+                                                << "TEXT" << false << "<TEXT>" << -1;
+    QTest::newRow("plain-text mode takes the text") << "text/rtf" << rtf << "x<b>y</b>z"
+                                                    << "TEXT" << true << "<TEXT>" << -1;
+    QTest::newRow("plain-text mode, RTF only") << "text/rtf" << rtf << ""
+                                               << "" << true << "<xyz>" << -1;
+    QTest::newRow("plain text only") << "" << QByteArray() << ""
+                                     << "TEXT" << false << "<TEXT>" << -1;
+    QTest::newRow("RTF table") << "text/rtf"
+                               << QByteArray("{\\rtf1 \\trowd\\cellx1000\\cellx2000 a\\cell "
+                                             "{\\b b}\\cell\\row}")
+                               << ""
+                               << "a b" << false << "" << -1;
+}
+
+void TestDocuments::pasteReadsRichText()
+{
+    QFETCH(QString, rtfForm);
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, html);
+    QFETCH(QString, text);
+    QFETCH(bool, plain);
+    QFETCH(QString, result);
+    QFETCH(int, bold);
+    TvumoRichEdit e;
+    e.setPlainTextMode(plain);
+    e.setPlainText("<>");
+    QTextCursor c = e.textCursor();
+    c.setPosition(1);
+    e.setTextCursor(c);
+    auto* md = new QMimeData;
+    if (!rtfForm.isEmpty())
+        md->setData(rtfForm, rtf);
+    if (!html.isEmpty())
+        md->setHtml(html);
+    if (!text.isEmpty())
+        md->setText(text);
+    QGuiApplication::clipboard()->setMimeData(md);
+    e.paste();
+    const QString got = e.toPlainText();
+    if (result.isEmpty()) {
+        // A table: its cells' text and formatting come in, whatever holds them.
+        QVERIFY2(got.contains('a') && got.contains('b'), qPrintable(got));
+        QTextCursor at(e.document());
+        at.setPosition(int(got.indexOf('b')) + 1);
+        QVERIFY(at.charFormat().fontWeight() >= QFont::Bold);
+        return;
+    }
+    QCOMPARE(got, result);
+    for (int i = 1; i + 1 < got.size(); ++i) {
+        QTextCursor at(e.document());
+        at.setPosition(i + 1); // the format of the character before the position
+        QCOMPARE(at.charFormat().fontWeight() >= QFont::Bold, i == bold);
+    }
+}
+
+// RTF pasted into a full document comes in only as far as the room left.
+void TestDocuments::pasteLimitsRichTextToMaxLength()
+{
+    TvumoRichEdit e;
+    e.setPlainText(QString(TvumoRichEdit::MaxLength - 2, 'a'));
+    e.moveCursor(QTextCursor::Start);
+    auto* md = new QMimeData;
+    md->setData("text/rtf", "{\\rtf1 {\\b xyz}}");
+    QGuiApplication::clipboard()->setMimeData(md);
+    e.paste();
+    QCOMPARE(e.document()->characterCount() - 1, TvumoRichEdit::MaxLength);
+    QCOMPARE(e.toPlainText().left(3), QString("xya"));
+    QCOMPARE(e.toPlainText().count('a'), TvumoRichEdit::MaxLength - 2);
+}
+
+void TestDocuments::copyOffersRtf_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("bold");
+    QTest::newRow("all") << 0 << 4 << "wxyz" << 2;
+    QTest::newRow("from the bold character") << 2 << 4 << "yz" << 0;
+    QTest::newRow("before it") << 0 << 2 << "wx" << -1;
+}
+
+void TestDocuments::copyOffersRtf()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, text);
+    QFETCH(int, bold);
+    TvumoRichEdit e;
+    e.loadFromBytes("{\\rtf1 wx{\\b y}z}");
+    QTextCursor c = e.textCursor();
+    c.setPosition(from);
+    c.setPosition(to, QTextCursor::KeepAnchor);
+    e.setTextCursor(c);
+    e.copy();
+    const QMimeData* md = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(md);
+    QVERIFY2(md->hasFormat("text/rtf") && md->hasHtml() && md->hasText(),
+             qPrintable(md->formats().join(' ')));
+    QCOMPARE(md->text(), text);
+    QTextDocument back;
+    QVERIFY(rtf::read(md->data("text/rtf"), &back));
+    QCOMPARE(back.toPlainText(), text);
+    for (int i = 0; i < text.size(); ++i) {
+        QTextCursor at(&back);
+        at.setPosition(i + 1);
+        QCOMPARE(at.charFormat().fontWeight() >= QFont::Bold, i == bold);
+    }
 }
 
 int main(int argc, char** argv)
