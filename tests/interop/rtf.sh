@@ -13,8 +13,9 @@
 # original and saved copy is compared as well, for what pandoc 2.17 keeps of RTF: tables,
 # rows, cells, pictures, headings and links.
 #
-# Prints a table of document x aspect ("same" or "DIFF") and the differences below it;
-# exits 1 on any difference. The converted files stay in the folder it names at the end.
+# Prints a table of document x aspect ("same" or "DIFF"; for pandoc "fixed" where pandoc
+# misreads the original but reads the saved copy as LibreOffice reads the original) and the
+# differences below it; exits 1 on any difference. The converted files stay in the folder it names at the end.
 # Needs: soffice (apt-get install --no-install-recommends libreoffice-writer-nogui), pandoc,
 # python3, and a build folder with words_rtf_roundtrip built
 # (cmake --build BUILD --target words_rtf_roundtrip).
@@ -72,8 +73,8 @@ for n in "${names[@]}"; do
     done
     printf '%s\tlo\t%s\t%s\n' "$n LibreOffice" "$out/json/$n.lo.json" \
         "$out/json/$n.saved.lo.json" >>"$manifest"
-    printf '%s\tpandoc\t%s\t%s\n' "$n pandoc" "$out/json/$n.pandoc.json" \
-        "$out/json/$n.saved.pandoc.json" >>"$manifest"
+    printf '%s\tpandoc\t%s\t%s\t%s\n' "$n pandoc" "$out/json/$n.pandoc.json" \
+        "$out/json/$n.saved.pandoc.json" "$out/json/$n.lo.json" >>"$manifest"
 done
 for n in "${own[@]}"; do
     printf '%s\tlo\t%s\t%s\n' "$n built/LibreOffice" "$out/json/$n.built.json" \

@@ -7,8 +7,11 @@
                                    prints one line per aspect, "same" or "different: ...",
                                    and exits 1 when any aspect differs
   structure.py report MANIFEST     compares the pairs MANIFEST lists, one a line:
-                                   LABEL<tab>lo|pandoc<tab>A.json<tab>B.json; prints a table
-                                   of pair x aspect and the differences, exits 1 on any
+                                   LABEL<tab>lo|pandoc<tab>A.json<tab>B.json[<tab>C.json];
+                                   prints a table of pair x aspect and the differences, exits
+                                   1 on any. For pandoc, C is LibreOffice's structure of the
+                                   original: an aspect pandoc misreads in the original A but
+                                   reads in B as LibreOffice shows it is "fixed", not a fault
 
 The structure, lengths in pixels at 96 per inch (what the word processor's document uses):
   tables   one entry per table in document order, an outer table before those inside it:
@@ -242,6 +245,15 @@ def from_pandoc(path):
     return result
 
 
+def pandoc_view(structure):
+    """What pandoc could show of a structure: tables with rows and cells, pictures,
+    headings and links."""
+    return {"tables": [{"depth": t["depth"], "rows": t["rows"], "cells": len(t["cells"])}
+                       for t in structure.get("tables", [])],
+            "images": structure.get("images", []), "headings": structure.get("headings", []),
+            "links": structure.get("links", [])}
+
+
 def near(a, b, tolerance):
     if a is None or b is None:
         return a is None and b is None
@@ -325,25 +337,32 @@ def report(manifest):
     for line in open(manifest, encoding="utf-8"):
         if not line.strip():
             continue
-        label, kind, pa, pb = line.rstrip("\n").split("\t")
+        label, kind, pa, pb, *pc = line.rstrip("\n").split("\t")
         aspects = ASPECTS if kind == "lo" else PANDOC_ASPECTS
+        fixed = set()
         try:
             a = json.load(open(pa, encoding="utf-8"))
             b = json.load(open(pb, encoding="utf-8"))
             result = compare(a, b, aspects)
+            if pc:
+                lo = compare(pandoc_view(json.load(open(pc[0], encoding="utf-8"))), b, aspects)
+                fixed = {x for x in aspects if result[x] and lo[x] is None}
+                for x in fixed:
+                    result[x] = None
         except (OSError, ValueError) as e:
             result = {x: "not read: %s" % e for x in aspects}
-        rows.append((label, result))
+        rows.append((label, result, fixed))
     width = max(len(r[0]) for r in rows) + 2
     heads = [SHORT.get(a, a) for a in ASPECTS]
     print("".ljust(width) + " ".join(h.ljust(8) for h in heads))
-    for label, result in rows:
+    for label, result, fixed in rows:
         cells = []
         for a in ASPECTS:
-            cell = "-" if a not in result else ("same" if result[a] is None else "DIFF")
+            cell = "-" if a not in result else (
+                "fixed" if a in fixed else "same" if result[a] is None else "DIFF")
             cells.append(cell.ljust(max(8, len(SHORT.get(a, a)))))
         print(label.ljust(width) + " ".join(cells))
-    bad = [(label, a, d) for label, result in rows for a, d in result.items() if d]
+    bad = [(label, a, d) for label, result, _ in rows for a, d in result.items() if d]
     if bad:
         print()
         for label, a, d in bad:

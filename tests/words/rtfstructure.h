@@ -215,6 +215,24 @@ inline QJsonObject pandocStructure(const QJsonDocument& json)
             {QStringLiteral("links"), links}};
 }
 
+// What pandoc could show of a structure: tables with their rows and cells (no columns, merges,
+// widths), pictures, headings and links.
+inline QJsonObject pandocView(const QJsonObject& structure)
+{
+    QJsonArray tables;
+    for (const QJsonValue& t : structure.value(QStringLiteral("tables")).toArray()) {
+        const QJsonObject o = t.toObject();
+        tables.append(QJsonObject{
+            {QStringLiteral("depth"), o.value(QStringLiteral("depth"))},
+            {QStringLiteral("rows"), o.value(QStringLiteral("rows"))},
+            {QStringLiteral("cells"), int(o.value(QStringLiteral("cells")).toArray().size())}});
+    }
+    QJsonObject out = structure;
+    out.insert(QStringLiteral("tables"), tables);
+    out.remove(QStringLiteral("spacing"));
+    return out;
+}
+
 inline QString compact(const QJsonValue& v)
 {
     if (v.isUndefined())

@@ -27,6 +27,14 @@ private:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    // The structure LibreOffice shows for the fixture.
+    static QJsonObject expected(const QString& name)
+    {
+        QFile f(QStringLiteral(VUMO_TEST_DATA "/rtf/") + name + QStringLiteral(".expected.json"));
+        return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object()
+                                           : QJsonObject();
+    }
+
     // pandoc's JSON of the RTF bytes, or an empty object when pandoc fails on them.
     static QJsonObject pandocRead(const QString& pandoc, const QByteArray& rtf)
     {
@@ -71,15 +79,13 @@ void TestRtfInterop::readShowsWhatLibreOfficeShows()
     QFETCH(QString, name);
     const QByteArray rtf = fixture(name);
     QVERIFY(!rtf.isEmpty());
-    QFile f(QStringLiteral(VUMO_TEST_DATA "/rtf/") + name + QStringLiteral(".expected.json"));
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QJsonObject expected = QJsonDocument::fromJson(f.readAll()).object();
-    QVERIFY(!expected.isEmpty());
+    const QJsonObject libreOffice = expected(name);
+    QVERIFY(!libreOffice.isEmpty());
 
     QTextDocument doc;
     QVERIFY(rtf::read(rtf, &doc));
     const QStringList diffs =
-        compareStructures(expected, structureOf(&doc), rtftest::structureAspects());
+        compareStructures(libreOffice, structureOf(&doc), rtftest::structureAspects());
     QVERIFY2(diffs.isEmpty(), qPrintable(QStringLiteral("LibreOffice against Vumo: ") +
                                          diffs.join(QStringLiteral("; "))));
 }
@@ -111,7 +117,15 @@ void TestRtfInterop::pandocReadsSavedCopyAsOriginal()
     const QJsonObject saved = pandocRead(pandoc, rtf::write(&doc));
     QVERIFY(!original.isEmpty());
     QVERIFY2(!saved.isEmpty(), "pandoc cannot read the saved copy");
-    const QStringList diffs = compareStructures(original, saved, rtftest::pandocAspects());
+    // Where pandoc misreads the original (it skips LibreOffice's pictures, for one), the saved
+    // copy may instead show pandoc what LibreOffice sees in the original.
+    const QJsonObject libreOffice = rtftest::pandocView(expected(name));
+    QStringList diffs;
+    for (const QString& aspect : rtftest::pandocAspects()) {
+        const QStringList d = compareStructures(original, saved, {aspect});
+        if (!d.isEmpty() && !compareStructures(libreOffice, saved, {aspect}).isEmpty())
+            diffs += d;
+    }
     QVERIFY2(diffs.isEmpty(), qPrintable(QStringLiteral("pandoc, original against saved: ") +
                                          diffs.join(QStringLiteral("; "))));
 }
