@@ -33,7 +33,7 @@ private:
     void text(const QString& s);
     QByteArray fieldArgument(const QString& address);
     QString family(const QTextCharFormat& f) const;
-    QByteArray charWords(const QTextCharFormat& f);
+    QByteArray charWords(const QTextCharFormat& f, const QTextCharFormat& style = {});
     int styleIndex(const QTextBlock& b);
     QByteArray escaped(QString name);
 
@@ -42,6 +42,7 @@ private:
         QString name;
         int level = 0; // heading level, 0 for none
         QByteArray words;
+        QTextCharFormat format; // the character format the words give
     };
     std::vector<Style> m_styles;
     void frame(QTextFrame::iterator it, int depth);
@@ -76,18 +77,24 @@ QByteArray lineSpacing(const QTextBlockFormat& f)
 }
 
 // A paragraph's spacing and alignment as control words.
-QByteArray paragraphWords(const QTextBlockFormat& bf)
+// With full, what is off or zero is said too, so that nothing comes from a style.
+QByteArray paragraphWords(const QTextBlockFormat& bf, bool full = false)
 {
     QByteArray out;
     if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
         out += "\\pagebb";
+    else if (full)
+        out += "\\pagebb0";
     if (bf.boolProperty(KeepWithNext))
         out += "\\keepn";
-    if (bf.topMargin() > 0)
-        out += "\\sb" + QByteArray::number(twips(bf.topMargin()));
-    if (bf.bottomMargin() > 0)
-        out += "\\sa" + QByteArray::number(twips(bf.bottomMargin()));
-    out += lineSpacing(bf);
+    else if (full)
+        out += "\\keepn0";
+    if (bf.topMargin() > 0 || full)
+        out += "\\sb" + QByteArray::number(twips(qMax(0.0, bf.topMargin())));
+    if (bf.bottomMargin() > 0 || full)
+        out += "\\sa" + QByteArray::number(twips(qMax(0.0, bf.bottomMargin())));
+    const QByteArray spacing = lineSpacing(bf);
+    out += spacing.isEmpty() && full ? QByteArray("\\sl0\\slmult0") : spacing;
     const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
     if (a & Qt::AlignHCenter)
         out += "\\qc";
@@ -95,6 +102,8 @@ QByteArray paragraphWords(const QTextBlockFormat& bf)
         out += "\\qr";
     else if (a & Qt::AlignJustify)
         out += "\\qj";
+    else if (full)
+        out += "\\ql";
     return out;
 }
 
@@ -245,9 +254,29 @@ void Writer::frame(QTextFrame::iterator it, int depth)
 }
 
 // A run's character format as control words.
-QByteArray Writer::charWords(const QTextCharFormat& f)
+QByteArray Writer::charWords(const QTextCharFormat& f, const QTextCharFormat& style)
 {
     QByteArray out;
+    // What the paragraph's style turns on and the run does not have is turned off.
+    if (style.fontWeight() >= QFont::DemiBold && f.fontWeight() < QFont::DemiBold)
+        out += "\\b0";
+    if (style.fontItalic() && !f.fontItalic())
+        out += "\\i0";
+    if (style.fontUnderline() && !f.fontUnderline())
+        out += "\\ulnone";
+    if (style.fontStrikeOut() && !f.fontStrikeOut())
+        out += "\\strike0";
+    if (style.fontCapitalization() != QFont::MixedCase &&
+        f.fontCapitalization() == QFont::MixedCase)
+        out += "\\caps0\\scaps0";
+    if (style.verticalAlignment() != QTextCharFormat::AlignNormal &&
+        f.verticalAlignment() == QTextCharFormat::AlignNormal)
+        out += "\\nosupersub";
+    if (style.boolProperty(HiddenTextProperty) && !f.boolProperty(HiddenTextProperty))
+        out += "\\v0";
+    if (style.hasProperty(QTextFormat::ForegroundBrush) &&
+        !f.hasProperty(QTextFormat::ForegroundBrush))
+        out += "\\cf0";
     out += "\\f" + QByteArray::number(fontIndex(family(f)));
     double pt = f.fontPointSize();
     if (pt <= 0)
@@ -277,17 +306,19 @@ QByteArray Writer::charWords(const QTextCharFormat& f)
 void Writer::block(const QTextBlock& b, int depth, const char* end)
 {
     const QTextBlockFormat bf = b.blockFormat();
-    m_body += "\\pard";
+    const int sheet = styleIndex(b);
+    // Each run gives its whole format: none comes from a style or the paragraph before.
+    // (pandoc reads a "\\plain" after "\\intbl" as the end of the table.)
+    m_body += "\\pard\\plain";
     if (depth > 0)
         m_body += "\\intbl";
     if (depth > 1)
         m_body += "\\itap" + QByteArray::number(depth);
-    // Each run gives its whole format: none comes from the style.
-    if (const int style = styleIndex(b); style >= 0)
-        m_body += "\\s" + QByteArray::number(style) + "\\plain";
+    if (sheet >= 0)
+        m_body += "\\s" + QByteArray::number(sheet);
     if (bf.headingLevel() > 0)
         m_body += "\\outlinelevel" + QByteArray::number(qMin(bf.headingLevel(), 9) - 1);
-    m_body += paragraphWords(bf);
+    m_body += paragraphWords(bf, sheet > 0);
     QTextList* list = b.textList();
     if (list) {
         const bool numbered = list->format().style() != QTextListFormat::ListDisc &&
@@ -308,12 +339,12 @@ void Writer::block(const QTextBlock& b, int depth, const char* end)
                       "\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf" + QByteArray::number(m_symbol) +
                       "\\pnindent360{\\pntxtb\\'B7}}";
     } else {
-        if (bf.leftMargin() > 0)
+        if (bf.leftMargin() > 0 || sheet > 0)
             m_body += "\\li" + QByteArray::number(twips(bf.leftMargin()));
-        if (bf.textIndent() != 0)
+        if (bf.textIndent() != 0 || sheet > 0)
             m_body += "\\fi" + QByteArray::number(twips(bf.textIndent()));
     }
-    if (bf.rightMargin() > 0)
+    if (bf.rightMargin() > 0 || sheet > 0)
         m_body += "\\ri" + QByteArray::number(twips(bf.rightMargin()));
     for (const QTextOption::Tab& t : bf.tabPositions())
         m_body += "\\tx" + QByteArray::number(twips(t.position));
@@ -339,7 +370,8 @@ void Writer::block(const QTextBlock& b, int depth, const char* end)
                 m_body +=
                     "{\\field{\\*\\fldinst{HYPERLINK " + fieldArgument(link) + "}}{\\fldrslt ";
         }
-        m_body += '{' + charWords(f);
+        m_body +=
+            '{' + charWords(f, sheet > 0 ? m_styles[size_t(sheet) - 1].format : QTextCharFormat());
         m_body += ' ';
         text(frag.text());
         m_body += '}';
@@ -508,8 +540,9 @@ int Writer::styleIndex(const QTextBlock& b)
     if (level > 0)
         words += "\\outlinelevel" + QByteArray::number(level - 1);
     auto first = b.begin();
-    words += charWords(first.atEnd() ? b.charFormat() : first.fragment().charFormat());
-    m_styles.push_back({name, level, words});
+    const QTextCharFormat format = first.atEnd() ? b.charFormat() : first.fragment().charFormat();
+    words += charWords(format);
+    m_styles.push_back({name, level, words, format});
     return int(m_styles.size());
 }
 

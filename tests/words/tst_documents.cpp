@@ -905,6 +905,15 @@ void TestDocuments::pasteReadsRichText()
         QTextCursor at(e.document());
         at.setPosition(int(got.indexOf('b')) + 1);
         QVERIFY(at.charFormat().fontWeight() >= QFont::Bold);
+        QTextTable* table = nullptr;
+        for (QTextFrame* f : e.document()->rootFrame()->childFrames())
+            if ((table = qobject_cast<QTextTable*>(f)))
+                break;
+        QVERIFY2(table, qPrintable(got));
+        QCOMPARE(table->rows(), 1);
+        QCOMPARE(table->columns(), 2);
+        QCOMPARE(table->cellAt(0, 0).firstCursorPosition().block().text(), QString("a"));
+        QCOMPARE(table->cellAt(0, 1).firstCursorPosition().block().text(), QString("b"));
         return;
     }
     QCOMPARE(got, result);
