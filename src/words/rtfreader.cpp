@@ -104,6 +104,7 @@ struct CellDef {
     std::array<Border, 4> borders{};
     int background = 0, pattern = 0, shading = 0; // colours, shading in 1/100 percent
     Qt::Alignment valign = Qt::AlignTop;
+    int padding[4] = {-1, -1, -1, -1}; // the cell's own, else the row's
 };
 
 // A table row's definition ("\trowd" up to the "\row").
@@ -1156,6 +1157,13 @@ bool Reader::rowWord(const QByteArray& w, bool hasParam, int n)
                          : w == "trpaddb" ? Bottom
                                           : Right;
         row.padding[side] = qBound(0, n, MaxSpacing);
+    } else if (w == "clpadt" || w == "clpadl" || w == "clpadb" || w == "clpadr") {
+        // Word writes left as "\clpadt" and top as "\clpadl", and every reader follows.
+        const int side = w == "clpadt"   ? Left
+                         : w == "clpadl" ? Top
+                         : w == "clpadb" ? Bottom
+                                         : Right;
+        cell.padding[side] = qBound(0, n, MaxSpacing);
     } else if (w == "clmgf") {
         cell.hMergeFirst = true;
     } else if (w == "clmrg") {
@@ -1654,7 +1662,11 @@ void Reader::buildTable(QTextCursor& c, const Table& table, bool fresh)
             QTextTableCell cell = t->cellAt(s.row, s.col);
             QTextTableCellFormat cf = cell.format().toTableCellFormat();
             const auto pad = [&](int side, int fallback) {
-                return (def.padding[side] >= 0 ? def.padding[side] : fallback) / TwipsPerPixel;
+                const int own = s.def->padding[side];
+                return (own >= 0                 ? own
+                        : def.padding[side] >= 0 ? def.padding[side]
+                                                 : fallback) /
+                       TwipsPerPixel;
             };
             cf.setLeftPadding(pad(Left, def.gap));
             cf.setRightPadding(pad(Right, def.gap));

@@ -513,6 +513,16 @@ QByteArray Writer::rowDefinition(const QTextTable* t, int row)
             if (brush.style() != Qt::NoBrush)
                 out += "\\brdrcf" + QByteArray::number(colorIndex(brush.color()));
         }
+        // Left as "\\clpadt" and top as "\\clpadl", as Word writes them and readers read them.
+        const std::pair<const char*, QTextFormat::Property> cellPads[] = {
+            {"t", QTextFormat::TableCellLeftPadding},
+            {"l", QTextFormat::TableCellTopPadding},
+            {"b", QTextFormat::TableCellBottomPadding},
+            {"r", QTextFormat::TableCellRightPadding}};
+        for (const auto& [side, property] : cellPads)
+            if (cf.hasProperty(property))
+                out += QByteArray("\\clpadf") + side + "3\\clpad" + side +
+                       QByteArray::number(twips(cf.doubleProperty(property)));
         if (cf.background().style() != Qt::NoBrush)
             out += "\\clcbpat" + QByteArray::number(colorIndex(cf.background().color()));
         out += "\\cellx" + QByteArray::number(right);
