@@ -339,6 +339,7 @@ public:
 private:
     void controlWord(const QByteArray& word, bool hasParam, int param);
     void controlSymbol(char c);
+    void skipSpaceBeforeDestination();
     void text(QChar c);
     void textBytes(char byte);
     void flushBytes();
@@ -426,6 +427,7 @@ void Reader::parse()
         if (c == '{') {
             flushBytes();
             openGroup();
+            skipSpaceBeforeDestination();
         } else if (c == '}') {
             flushBytes();
             closeGroup();
@@ -486,6 +488,30 @@ void Reader::parse()
     // is no paragraph unless it holds text.
     if (m_paras.size() > 1 && m_paras.back().runs.empty() && !m_paras.back().pageBreak)
         m_paras.pop_back();
+}
+
+// Hand-written files put line breaks and blanks between a brace and the destination it
+// opens ("{\n  \fonttbl"): those are no text, and the destination still starts the group.
+void Reader::skipSpaceBeforeDestination()
+{
+    const char* p = m_p;
+    while (p < m_end && (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n'))
+        ++p;
+    if (p == m_p || p + 1 >= m_end || *p != '\\')
+        return;
+    if (p[1] == '*') {
+        m_p = p;
+        return;
+    }
+    const char* w = p + 1;
+    while (w < m_end && std::isalpha(static_cast<unsigned char>(*w)))
+        ++w;
+    static const QByteArray known[] = {
+        "fonttbl", "colortbl", "stylesheet", "info",   "listtable", "listoverridetable", "pict",
+        "field",   "fldinst",  "fldrslt",    "header", "footer",    "footnote"};
+    const QByteArray word(p + 1, w - p - 1);
+    if (std::find(std::begin(known), std::end(known), word) != std::end(known))
+        m_p = p;
 }
 
 void Reader::openGroup()

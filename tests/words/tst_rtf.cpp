@@ -463,6 +463,10 @@ void TestRtf::skipsWhatItCannotShow_data()
     QTest::newRow("unclosed groups past the depth limit")
         << QByteArray("{\\rtf1 ") + QByteArray(600, '{') + "{\\*\\foo x}{\\pict 0a}visible"
         << QStringList{"visible"} << QStringList();
+    QTest::newRow("hand-indented tables")
+        << QByteArray("{\\rtf1\\ansi\n{\n    \\fonttbl\n{\\f0 Times;}\n}\n"
+                      "{ \\colortbl ;\\red0\\green0\\blue0;}\n\\f0 Body\\par}")
+        << QStringList{"Body"} << QStringList();
     // What cannot be kept is named, so that saving can ask first.
     QTest::newRow("OLE object shows its result")
         << QByteArray("{\\rtf1 a{\\object\\objemb{\\*\\objclass Excel}{\\*\\objdata 0105}"
