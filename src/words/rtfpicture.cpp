@@ -32,6 +32,11 @@ const QByteArray PngMagic("\x89PNG\r\n\x1a\n");
 const QByteArray JpegMagic("\xff\xd8\xff");
 const QString NamePrefix = QStringLiteral("rtfpict:");
 
+QUrl keptUrl(const QString& name)
+{
+    return QUrl(QStringLiteral("rtfpict-bytes:") + name.mid(NamePrefix.size()));
+}
+
 int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -219,14 +224,14 @@ QTextImageFormat PictureReader::format(QTextDocument* doc, int index, const QTex
             int next = doc->property("vumoRtfPictureNext").toInt();
             do
                 pic.name = NamePrefix + QString::number(++next);
-            while (doc->resource(QTextDocument::UserResource, QUrl(pic.name)).isValid());
+            while (doc->resource(QTextDocument::ImageResource, QUrl(pic.name)).isValid());
             doc->setProperty("vumoRtfPictureNext", next);
             const QUrl url(pic.name);
             // Qt keeps an image resource given as bytes as its decoded image: the bytes to
             // write back are kept apart.
             doc->addResource(QTextDocument::ImageResource, url,
                              pic.drawable ? pic.image : placeholder(pic.size, pic.label, m_pixels));
-            doc->addResource(QTextDocument::UserResource, url, pic.kept);
+            doc->addResource(QTextDocument::UserResource, keptUrl(pic.name), pic.kept);
             if (!pic.kept.isEmpty())
                 m_names.insert(pic.kept, pic.name);
         }
@@ -240,10 +245,17 @@ QTextImageFormat PictureReader::format(QTextDocument* doc, int index, const QTex
     return f;
 }
 
+QByteArray keptPicture(const QTextDocument* doc, const QString& name)
+{
+    if (!name.startsWith(NamePrefix))
+        return {};
+    return doc->resource(QTextDocument::UserResource, keptUrl(name)).toByteArray();
+}
+
 QByteArray writePicture(const QTextDocument* doc, const QTextImageFormat& f)
 {
     const QUrl url(f.name());
-    QByteArray bytes = doc->resource(QTextDocument::UserResource, url).toByteArray();
+    QByteArray bytes = keptPicture(doc, f.name());
     if (bytes.startsWith('{'))
         return bytes; // a picture the editor cannot draw, as it was read
     const bool jpeg = bytes.startsWith(JpegMagic);

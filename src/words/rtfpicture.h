@@ -49,6 +49,11 @@ private:
     QTextDocument* m_doc = nullptr;
 };
 
+// The bytes kept to write back the document image of that name: a PNG or JPEG file, or a
+// whole "{\pict ...}" group; empty for an image not read from RTF. A document keeps its
+// resources by name whatever their type, so the bytes have a name of their own.
+QByteArray keptPicture(const QTextDocument* doc, const QString& name);
+
 // A document image as RTF: its kept group as read, its kept PNG or JPEG bytes, or else the
 // image encoded as PNG. Empty when the document has no image of that name.
 QByteArray writePicture(const QTextDocument* doc, const QTextImageFormat& f);

@@ -1950,6 +1950,10 @@ void Reader::insertRun(QTextCursor& c, const Run& r)
             c.insertImage(f);
         return;
     }
+    if (r.ch.footnote > 0 && m_noteOffset > 0 && r.text == QString::number(r.ch.footnote)) {
+        c.insertText(QString::number(r.ch.footnote + m_noteOffset), charFormat(r.ch));
+        return;
+    }
     c.insertText(r.text, charFormat(r.ch));
 }
 
@@ -1983,10 +1987,17 @@ void Reader::buildNotes(QTextCursor& cursor)
                 label.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
                 c.insertText(note.mark.isEmpty() ? QString::number(n) : note.mark, label);
                 c.insertText(QStringLiteral(" "), space);
-                // The blank after the mark is the label's.
-                while (from < p.runs.size() && p.runs[from].ch.picture == 0 &&
-                       p.runs[from].text.trimmed().isEmpty())
+                // The blank after the mark is the label's, and so is a mark of its own the
+                // note repeats.
+                bool markSeen = note.mark.isEmpty();
+                while (from < p.runs.size() && p.runs[from].ch.picture == 0) {
+                    const QString t = p.runs[from].text.trimmed();
+                    if (!markSeen && t == note.mark)
+                        markSeen = true;
+                    else if (!t.isEmpty())
+                        break;
                     ++from;
+                }
                 if (from < p.runs.size() && p.runs[from].ch.picture == 0) {
                     Run r = p.runs[from++];
                     while (!r.text.isEmpty() && r.text.front().isSpace())
