@@ -24,7 +24,7 @@ constexpr double MaxSide = 10000;
 // Limits for one document, against hostile input.
 constexpr size_t MaxPictures = 10000;
 constexpr qint64 MaxKeptBytes = 256LL * 1024 * 1024;
-constexpr qint64 MaxPixels = 128LL * 1024 * 1024;
+constexpr qint64 MaxPixels = 256LL * 1024 * 1024;
 // A placeholder's box is drawn at most this large and scaled when shown.
 constexpr int PlaceholderSide = 320;
 
