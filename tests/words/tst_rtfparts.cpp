@@ -282,6 +282,9 @@ void TestRtfParts::readsAndWritesPictures_data()
     QTest::newRow("floating shape")
         << "{\\rtf1 {\\shp{\\*\\shpinst{\\sp{\\sn pib}{\\sv " + pict("\\pngblip", Png) + "}}}}x}"
         << QStringList() << QByteArray();
+    QTest::newRow("in a table cell") << "{\\rtf1\\trowd\\cellx2000\\pard\\intbl a" +
+                                            pict("\\pngblip", Png) + "\\cell\\row\\pard b\\par}"
+                                     << QStringList{"4x3 png"} << Png;
     QTest::newRow("object's result")
         << "{\\rtf1 {\\object\\objemb{\\*\\objdata 01}{\\result " + pict("\\pngblip", Png) + "}}}"
         << QStringList{"4x3 png"} << Png;
@@ -471,6 +474,11 @@ void TestRtfParts::readsAndWritesFootnotes_data()
     QTest::newRow("no mark") << QByteArray("{\\rtf1 x{\\footnote Bare.}y\\par}")
                              << QStringList{"x1y", "1 Bare."} << QStringList{"0", "1"}
                              << QStringList{"1=1"};
+    QTest::newRow("in a table cell")
+        << QByteArray("{\\rtf1\\trowd\\cellx2000\\pard\\intbl a{\\super\\chftn}{\\footnote\\pard"
+                      "{\\super\\chftn} In a cell.}\\cell\\row\\pard b\\par}")
+        << QStringList{"", "a1", "b", "1 In a cell."} << QStringList{"0", "0", "0", "1"}
+        << QStringList{"1=1"};
     QTest::newRow("note never closed")
         << QByteArray("{\\rtf1 x{\\super\\chftn}{\\footnote Open") << QStringList{"x1", "1 Open"}
         << QStringList{"0", "1"} << QStringList{"1=1"};
