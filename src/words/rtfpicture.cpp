@@ -127,9 +127,9 @@ int PictureReader::read(const char* open, const char* close, const char* end)
             p = w.end;
             if (w.word == "bin") {
                 binOver = binOver || (w.hasParam && w.param > end - w.end);
+                // Some writers put the raw data in a group of its own.
                 const qsizetype n = binLength(w, close);
-                if (depth == 0)
-                    data.append(p, n);
+                data.append(p, n);
                 p += n;
                 continue;
             }
@@ -172,8 +172,9 @@ int PictureReader::read(const char* open, const char* close, const char* end)
     else if (picw > 0 && pich > 0)
         pic.size = QSizeF(picw * sx, pich * sy);
     const bool bitmap = kind == "pngblip" || kind == "jpegblip";
-    const bool absurd = pic.size.width() > MaxSide || pic.size.height() > MaxSide ||
-                        (bitmap && (picw > MaxSide || pich > MaxSide));
+    // Word gives "\picw" and "\pich" in hundredths of a millimetre, whatever the picture:
+    // only the size shown and the image's own say how large it is.
+    const bool absurd = pic.size.width() > MaxSide || pic.size.height() > MaxSide;
     if (bitmap && !absurd && !binOver &&
         (data.startsWith(PngMagic) || data.startsWith(JpegMagic))) {
         QBuffer buffer(&data);

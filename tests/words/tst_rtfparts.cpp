@@ -236,6 +236,13 @@ void TestRtfParts::readsAndWritesPictures_data()
         << "{\\rtf1 x{\\pict\\pngblip\\picwgoal60\\pichgoal45\\bin" +
                QByteArray::number(Png.size()) + ' ' + Png + "}y\\par}"
         << QStringList{"4x3 png"} << Png;
+    QTest::newRow("raw bytes in a group of their own")
+        << "{\\rtf1 {\\pict\\pngblip {\\bin" + QByteArray::number(Png.size()) + ' ' + Png + "}}}"
+        << QStringList{"4x3 png"} << Png;
+    // Word gives the picture's size in hundredths of a millimetre.
+    QTest::newRow("size in hundredths of a millimetre")
+        << "{\\rtf1 " + pict("\\picw15875\\pich265\\picwgoal9000\\pichgoal150\\pngblip", Png) + "}"
+        << QStringList{"600x10 png"} << Png;
     QTest::newRow("jpeg") << "{\\rtf1 " + pict("\\jpegblip\\picwgoal120\\pichgoal90", Jpeg) + "}"
                           << QStringList{"8x6 jpeg"} << Jpeg;
     QTest::newRow("two pictures, one data")
