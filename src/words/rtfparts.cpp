@@ -28,6 +28,11 @@ bool isFontWord(const QByteArray& w)
     return w == "f" || w == "af" || w == "pnf";
 }
 
+bool isStyleWord(const QByteArray& w)
+{
+    return w == "s" || w == "cs" || w == "ds" || w == "ts" || w == "ls";
+}
+
 bool isColorWord(const QByteArray& w)
 {
     static const char* const words[] = {
@@ -177,6 +182,11 @@ QByteArray writeSectionParts(const QTextDocument* doc,
                 const qsizetype n = binLength(w, end);
                 out.append(start, w.end - start + n);
                 p = w.end + n;
+                continue;
+            }
+            if (w.hasParam && isStyleWord(w.word)) {
+                // The document's styles are numbered anew: the part keeps its own formatting.
+                p = w.end;
                 continue;
             }
             if (w.hasParam && isFontWord(w.word))

@@ -386,8 +386,9 @@ void TestRtfParts::keepsHeadersAndFooters_data()
                               "{\\f7 Georgia;}}{\\colortbl;\\red0\\green128\\blue0;"
                               "\\red200\\green0\\blue0;}";
     QTest::newRow("header in a font of its own")
-        << tables + "{\\header\\pard\\plain \\f7\\cf2 Head text\\par}{\\footerf {\\f0 Foot}\\par}"
-                    "\\f0 Body\\par}"
+        << tables +
+               "{\\header\\pard\\plain\\s15 \\f7\\cf2 Head text\\par}{\\footerf {\\f0 Foot}\\par}"
+               "\\f0 Body\\par}"
         << QStringList{"{\\header", "{\\footerf"} << "Georgia"
         << "\\red200\\green0\\blue0";
     QTest::newRow("header in the default font")
@@ -420,6 +421,8 @@ void TestRtfParts::keepsHeadersAndFooters()
         const QByteArray part = group(written, starts[0].toLatin1());
         QVERIFY2(part.contains("Head text"), written.constData());
         QVERIFY(written.indexOf(part) < written.indexOf("Body"));
+        // Style numbers of the document it came from are dropped.
+        QVERIFY(!QRegularExpression("\\\\s\\d").match(QString::fromLatin1(part)).hasMatch());
         // The last font and colour before the text are its own.
         const QString before = QString::fromLatin1(part.left(part.indexOf("Head text")));
         int f = -1, c = -1;
