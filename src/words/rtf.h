@@ -29,6 +29,11 @@ enum Property {
     // Table, int twips: where the table's first cell begins, left of the margin when
     // negative ("\trleft").
     TableLeft = QTextFormat::UserProperty + 0x215,
+    // Block, bool: the note the paragraph is part of is an endnote ("\ftnalt").
+    Endnote = QTextFormat::UserProperty + 0x230,
+    // Character, int: the number or mark of note N shown at the start of its text; the note's
+    // group in RTF gives its own mark.
+    FootnoteLabel = QTextFormat::UserProperty + 0x231,
 };
 
 // Dynamic properties of a QTextDocument read from RTF.

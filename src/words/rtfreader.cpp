@@ -1,5 +1,7 @@
 #include "words/rtf.h"
 
+#include "words/rtfparts.h"
+#include "words/rtfpicture.h"
 #include "words/textcodec.h"
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <QTextDocument>
 #include <QTextList>
 #include <QTextTable>
+#include <QVariant>
 #include <vector>
 
 namespace vumo::rtf
@@ -52,6 +55,8 @@ struct CharState {
     int spacing = 0;     // twips between letters
     bool hidden = false; // "\v"
     int link = 0;        // the place of the link's address in Reader::m_links, plus one
+    int picture = 0;     // the run shows picture N - 1 of Reader::m_pictures
+    int footnote = 0;    // the run is the mark of note N
     bool operator==(const CharState&) const = default;
 };
 
@@ -335,6 +340,9 @@ public:
     void build(QTextCursor& cursor);
     // What the document held that the editor cannot keep, in words.
     const QStringList& unkept() const { return m_unkept; }
+    // The header and footer groups, and what their numbers name (SectionTablesProperty).
+    const QList<QByteArray>& sectionParts() const { return m_sectionParts; }
+    QVariantMap sectionTables() const;
 
 private:
     void controlWord(const QByteArray& word, bool hasParam, int param);
@@ -411,6 +419,30 @@ private:
     int m_listLs = 0;
     QStringList m_unkept;
     void dropped(const char* what);
+
+    // Pictures, headers, footers and notes.
+    bool partDestination(const QByteArray& w);
+    void insertPicture(int index);
+    void noteMark();
+    void endNote();
+    void insertRun(QTextCursor& c, const Run& r);
+    void buildNotes(QTextCursor& c);
+    struct Note {
+        std::vector<Para> paras;
+        QString mark; // a mark of its own, empty for the automatic number
+        bool endnote = false;
+    };
+    const char* m_groupOpen = nullptr; // the "{" of the innermost group
+    PictureReader m_pictures;
+    // The last picture of a "\shppict" group: a "\nonshppict" right after it is its copy.
+    size_t m_shppictAt = 0; // the number of paragraphs and runs after it, plus one
+    size_t m_shppictRuns = 0;
+    int m_shppictPicture = -1;
+    QList<QByteArray> m_sectionParts;
+    std::vector<Note> m_notes;
+    std::vector<Para> m_bodyParas; // the body's paragraphs while a note's are read
+    int m_noteDepth = 0;           // the state stack's size in the note being read, or 0
+    int m_noteOffset = -1;         // the notes the document had before, once known
 };
 
 void Reader::dropped(const char* what)
@@ -482,6 +514,8 @@ void Reader::parse()
         }
     }
     flushBytes();
+    if (m_noteDepth > 0)
+        endNote(); // the input ended in a note
     m_paras.back().fmt = m_cur.para;
     m_paras.back().endCh = m_cur.ch;
     // Every paragraph ends with "\par", the last one too: what follows the last "\par"
@@ -517,6 +551,7 @@ void Reader::skipSpaceBeforeDestination()
 void Reader::openGroup()
 {
     m_skipChars = 0;
+    m_groupOpen = m_p - 1;
     if (int(m_stack.size()) >= MaxDepth || m_overflow > 0) {
         if (m_overflow++ == 0)
             m_overflowEntry = m_cur;
@@ -551,6 +586,8 @@ void Reader::closeGroup()
     if (m_stack.empty())
         return; // an unbalanced "}" is ignored
     const Dest leaving = m_cur.dest;
+    if (m_noteDepth > 0 && int(m_stack.size()) == m_noteDepth)
+        endNote();
     if (leaving == Dest::FontTable && m_fontNum >= 0 && !m_fontName.isEmpty()) {
         m_fonts[m_fontNum].name = decodeBytes(m_fontName, codepageOf(m_fontNum)).trimmed();
         m_fontName.clear();
@@ -757,6 +794,8 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
     }
 
     // Destinations.
+    if ((atGroupStart || ignorable) && partDestination(w))
+        return;
     if (atGroupStart || ignorable) {
         static const char* const skipped[] = {
             "info",          "pict",         "header",    "headerl",
@@ -959,6 +998,11 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
         m_paras.back().pageBreak = true;
     } else if (w == "line") {
         text(QChar(QChar::LineSeparator));
+    } else if (w == "chftn") {
+        noteMark();
+    } else if (w == "ftnalt") {
+        if (m_noteDepth > 0)
+            m_notes.back().endnote = true;
     } else if (w == "tab") {
         text(QLatin1Char('\t'));
     } else if (w == "u") {
@@ -1315,6 +1359,8 @@ QTextCharFormat Reader::charFormat(const CharState& ch) const
         f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
         f.setFontLetterSpacing(ch.spacing / TwipsPerPixel);
     }
+    if (ch.footnote > 0)
+        f.setProperty(FootnoteReference, ch.footnote + qMax(0, m_noteOffset));
     if (ch.link > 0) {
         f.setAnchor(true);
         f.setAnchorHref(m_links[ch.link - 1]);
@@ -1478,6 +1524,7 @@ void Reader::build(QTextCursor& c)
         m_listIndex.insert(m_lists[i].id, i);
     const std::vector<Item> items = tree();
     buildItems(c, {&items});
+    buildNotes(c);
     c.endEditBlock();
 }
 
@@ -1536,7 +1583,7 @@ void Reader::buildParagraph(QTextCursor& c, const Para& p, bool fresh, bool cell
         lists.fill(nullptr);
     }
     for (const Run& r : p.runs)
-        c.insertText(r.text, charFormat(r.ch));
+        insertRun(c, r);
 }
 
 // A cell's text, its paragraphs on lines of their own, added to a paragraph: how a table
@@ -1769,6 +1816,216 @@ void Reader::buildTable(QTextCursor& c, const Table& table, bool fresh)
     c.movePosition(QTextCursor::NextBlock);
 }
 
+// Pictures, headers, footers and notes.
+
+// Against hostile input.
+constexpr qsizetype MaxSectionParts = 256;
+constexpr size_t MaxNotes = 10000;
+
+bool Reader::partDestination(const QByteArray& w)
+{
+    // Past the nesting limit, and in what is skipped or read as a table, these are skipped.
+    if (m_overflow > 0 || m_cur.dest != Dest::Text || !m_groupOpen)
+        return false;
+    if (w == "pict" || w == "shppict" || w == "nonshppict") {
+        const char* close = groupEnd(m_groupOpen, m_end);
+        // Word writes a picture twice, as a shape's and, for readers that know no shapes,
+        // in a form they may draw: the second is shown only when the first cannot be.
+        const bool copy = w == "nonshppict" && m_shppictPicture >= 0 &&
+                          m_shppictAt == m_paras.size() &&
+                          m_shppictRuns == m_paras.back().runs.size();
+        if (w == "shppict")
+            m_shppictPicture = -1;
+        if (!copy || !m_pictures.drawable(m_shppictPicture)) {
+            const char* pict = w == "pict" ? m_groupOpen : findPicture(m_groupOpen + 1, close);
+            const int index = pict ? m_pictures.read(pict, groupEnd(pict, m_end), m_end) : -1;
+            if (index >= 0 && copy) {
+                if (m_pictures.drawable(index))
+                    m_paras.back().runs.back().ch.picture = index + 1;
+            } else if (index >= 0) {
+                insertPicture(index);
+                if (w == "shppict") {
+                    m_shppictPicture = index;
+                    m_shppictAt = m_paras.size();
+                    m_shppictRuns = m_paras.back().runs.size();
+                }
+            }
+        }
+        if (m_pictures.overLimit())
+            dropped("pictures");
+        m_p = std::max(m_p, close);
+        setDest(Dest::Skip);
+        return true;
+    }
+    if (isSectionPart(w)) {
+        // Kept as read, to be written back: the editor shows no headers or footers.
+        const char* close = groupEnd(m_groupOpen, m_end);
+        if (close < m_end && m_sectionParts.size() < MaxSectionParts) {
+            const QByteArray part(m_groupOpen, close + 1 - m_groupOpen);
+            if (part.startsWith("{\\header") || part.startsWith("{\\footer"))
+                m_sectionParts.append(part);
+        }
+        m_p = std::max(m_p, close);
+        setDest(Dest::Skip);
+        return true;
+    }
+    if (w == "footnote") {
+        if (m_noteDepth > 0 || m_notes.size() >= MaxNotes)
+            return false; // RTF has no notes within notes
+        const int n = int(m_notes.size()) + 1;
+        Note note;
+        std::vector<Run>& runs = m_paras.back().runs;
+        if (runs.empty() || runs.back().ch.footnote != n) {
+            // No automatic number before the note: the raised text right before it is the
+            // note's own mark, else the note gets a number.
+            const QString mark = runs.empty() ? QString() : runs.back().text.trimmed();
+            if (!mark.isEmpty() && mark.size() <= 4 && runs.back().ch.script > 0 &&
+                runs.back().ch.picture == 0 && runs.back().ch.footnote == 0) {
+                note.mark = mark;
+                runs.back().ch.footnote = n;
+            } else {
+                CharState ch = m_cur.ch;
+                ch.script = 1;
+                ch.picture = 0;
+                ch.footnote = n;
+                runs.push_back({QString::number(n), ch});
+            }
+        }
+        m_notes.push_back(note);
+        m_bodyParas.swap(m_paras);
+        m_paras.clear();
+        m_paras.emplace_back();
+        m_noteDepth = int(m_stack.size());
+        return true;
+    }
+    return false;
+}
+
+void Reader::insertPicture(int index)
+{
+    const CharState saved = m_cur.ch;
+    m_cur.ch.picture = index + 1;
+    m_cur.ch.footnote = 0;
+    text(QChar(QChar::ObjectReplacementCharacter));
+    m_cur.ch = saved;
+}
+
+// "\chftn": in the body, the automatic number of the note that follows.
+void Reader::noteMark()
+{
+    if (m_noteDepth > 0 || m_notes.size() >= MaxNotes)
+        return; // a note's own number is shown when the notes are built
+    const CharState saved = m_cur.ch;
+    m_cur.ch.footnote = int(m_notes.size()) + 1;
+    m_cur.ch.picture = 0;
+    for (QChar c : QString::number(m_cur.ch.footnote))
+        text(c);
+    m_cur.ch = saved;
+}
+
+void Reader::endNote()
+{
+    m_paras.back().fmt = m_cur.para;
+    m_paras.back().endCh = m_cur.ch;
+    if (m_paras.size() > 1 && m_paras.back().runs.empty())
+        m_paras.pop_back();
+    m_notes.back().paras = std::move(m_paras);
+    m_paras = std::move(m_bodyParas);
+    m_bodyParas.clear();
+    m_noteDepth = 0;
+}
+
+void Reader::insertRun(QTextCursor& c, const Run& r)
+{
+    if (m_noteOffset < 0) {
+        // Notes inserted into a document number on from the ones it has.
+        m_noteOffset = 0;
+        for (QTextBlock b = c.document()->begin(); b.isValid(); b = b.next())
+            m_noteOffset = qMax(m_noteOffset, b.blockFormat().intProperty(FootnoteNumber));
+    }
+    if (r.ch.picture > 0) {
+        const QTextImageFormat f =
+            m_pictures.format(c.document(), r.ch.picture - 1, charFormat(r.ch));
+        for (qsizetype i = 0; i < r.text.size(); ++i)
+            c.insertImage(f);
+        return;
+    }
+    if (r.ch.footnote > 0 && m_noteOffset > 0 && r.text == QString::number(r.ch.footnote)) {
+        c.insertText(QString::number(r.ch.footnote + m_noteOffset), charFormat(r.ch));
+        return;
+    }
+    c.insertText(r.text, charFormat(r.ch));
+}
+
+// The notes' paragraphs at the document's end, each note's first one starting with its mark.
+void Reader::buildNotes(QTextCursor& cursor)
+{
+    if (m_notes.empty())
+        return;
+    QTextCursor c(cursor);
+    c.movePosition(QTextCursor::End);
+    for (size_t i = 0; i < m_notes.size(); ++i) {
+        const Note& note = m_notes[i];
+        const int n = int(i) + 1 + qMax(0, m_noteOffset);
+        for (size_t k = 0; k < note.paras.size(); ++k) {
+            const Para& p = note.paras[k];
+            if (p.rowEnd > 0 && k > 0)
+                continue; // a table in a note is read as its paragraphs
+            QTextBlockFormat bf = blockFormat(p.fmt);
+            bf.setProperty(FootnoteNumber, n);
+            if (note.endnote)
+                bf.setProperty(Endnote, true);
+            const QTextCharFormat first =
+                charFormat(p.runs.empty() ? CharState() : p.runs.front().ch);
+            c.insertBlock(bf, first);
+            size_t from = 0;
+            if (k == 0) {
+                QTextCharFormat label = first;
+                label.setProperty(FootnoteLabel, n);
+                label.clearProperty(FootnoteReference);
+                QTextCharFormat space = label;
+                label.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+                c.insertText(note.mark.isEmpty() ? QString::number(n) : note.mark, label);
+                c.insertText(QStringLiteral(" "), space);
+                // The blank after the mark is the label's, and so is a mark of its own the
+                // note repeats.
+                bool markSeen = note.mark.isEmpty();
+                while (from < p.runs.size() && p.runs[from].ch.picture == 0) {
+                    const QString t = p.runs[from].text.trimmed();
+                    if (!markSeen && t == note.mark)
+                        markSeen = true;
+                    else if (!t.isEmpty())
+                        break;
+                    ++from;
+                }
+                if (from < p.runs.size() && p.runs[from].ch.picture == 0) {
+                    Run r = p.runs[from++];
+                    while (!r.text.isEmpty() && r.text.front().isSpace())
+                        r.text.remove(0, 1);
+                    insertRun(c, r);
+                }
+            }
+            for (; from < p.runs.size(); ++from)
+                insertRun(c, p.runs[from]);
+        }
+    }
+}
+
+QVariantMap Reader::sectionTables() const
+{
+    if (m_sectionParts.isEmpty())
+        return {};
+    QVariantMap fonts;
+    for (auto it = m_fonts.constBegin(); it != m_fonts.constEnd(); ++it)
+        fonts.insert(QString::number(it.key()), it->name);
+    QVariantList colors;
+    for (const QColor& c : m_colors)
+        colors.append(c);
+    return {{QStringLiteral("fonts"), fonts},
+            {QStringLiteral("colors"), colors},
+            {QStringLiteral("deff"), m_deff}};
+}
+
 } // namespace
 
 bool isRtf(const QByteArray& bytes)
@@ -1805,6 +2062,8 @@ bool read(const QByteArray& bytes, QTextDocument* doc)
     QTextCursor c(doc);
     r.build(c);
     doc->setProperty(UnkeptProperty, r.unkept());
+    doc->setProperty(SectionPartsProperty, QVariant::fromValue(r.sectionParts()));
+    doc->setProperty(SectionTablesProperty, r.sectionTables());
     return true;
 }
 

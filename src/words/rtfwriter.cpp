@@ -1,5 +1,8 @@
 #include "words/rtf.h"
 
+#include "words/rtfparts.h"
+#include "words/rtfpicture.h"
+
 #include <cmath>
 #include <QColor>
 #include <QStringList>
@@ -47,6 +50,8 @@ private:
     std::vector<Style> m_styles;
     void frame(QTextFrame::iterator it, int depth);
     void block(const QTextBlock& b, int depth, const char* end);
+    void picture(const QTextImageFormat& f, qsizetype count);
+    void footnote(const QTextFragment& frag);
     void table(const QTextTable* t, int depth);
     QByteArray rowDefinition(const QTextTable* t, int row);
 
@@ -57,6 +62,7 @@ private:
     QStringList m_fonts;
     QList<QColor> m_colors;
     QByteArray m_body;
+    NoteWriter m_notes;
 };
 
 // "\sl" in twips (negative: exactly) or 240ths of a line with "\slmult1".
@@ -305,6 +311,7 @@ QByteArray Writer::charWords(const QTextCharFormat& f, const QTextCharFormat& st
 
 void Writer::block(const QTextBlock& b, int depth, const char* end)
 {
+    const NoteWriter::Scope note(m_notes, b, m_body);
     const QTextBlockFormat bf = b.blockFormat();
     const int sheet = styleIndex(b);
     // Each run gives its whole format: none comes from a style or the paragraph before.
@@ -360,6 +367,8 @@ void Writer::block(const QTextBlock& b, int depth, const char* end)
             continue;
         any = true;
         const QTextCharFormat f = frag.charFormat();
+        if (f.hasProperty(FootnoteLabel))
+            continue; // a note's group gives its own mark
         const QString href = f.isAnchor() ? f.anchorHref() : QString();
         if (href != link) {
             if (!link.isEmpty())
@@ -369,6 +378,14 @@ void Writer::block(const QTextBlock& b, int depth, const char* end)
                 // The instruction in a group of its own: pandoc drops the link otherwise.
                 m_body +=
                     "{\\field{\\*\\fldinst{HYPERLINK " + fieldArgument(link) + "}}{\\fldrslt ";
+        }
+        if (f.isImageFormat()) {
+            picture(f.toImageFormat(), frag.length());
+            continue;
+        }
+        if (f.hasProperty(FootnoteReference)) {
+            footnote(frag);
+            continue;
         }
         m_body +=
             '{' + charWords(f, sheet > 0 ? m_styles[size_t(sheet) - 1].format : QTextCharFormat());
@@ -569,12 +586,39 @@ QByteArray Writer::escaped(QString name)
     return out;
 }
 
+// A document image; an image repeated in one fragment is written as often.
+void Writer::picture(const QTextImageFormat& f, qsizetype count)
+{
+    const QByteArray pict = writePicture(m_doc, f);
+    for (qsizetype i = 0; i < count; ++i)
+        m_body += pict;
+}
+
+// The mark of a note, followed by the note as RTF keeps it (placed by NoteWriter).
+void Writer::footnote(const QTextFragment& frag)
+{
+    const int n = frag.charFormat().intProperty(FootnoteReference);
+    QByteArray mark = "\\chftn";
+    if (frag.text() != QString::number(n)) {
+        const QByteArray save = m_body;
+        m_body.clear();
+        text(frag.text());
+        mark = m_body;
+        m_body = save;
+    }
+    m_body += m_notes.reference(n, mark);
+}
+
 QByteArray Writer::run()
 {
     m_base = m_doc->defaultFont();
     fontIndex(m_base.family());
     m_symbol = fontIndex(QStringLiteral("Symbol"));
     frame(m_doc->rootFrame()->begin(), 0);
+    m_body = m_notes.place(m_body);
+    const QByteArray parts = writeSectionParts(
+        m_doc, [this](const QString& f) { return fontIndex(f); },
+        [this](const QColor& c) { return colorIndex(c); });
 
     QByteArray out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
     for (qsizetype i = 0; i < m_fonts.size(); ++i) {
@@ -595,6 +639,7 @@ QByteArray Writer::run()
         out += "}\n";
     }
     out += "\\viewkind4\n";
+    out += parts;
     out += m_body;
     out += "}\n";
     return out;
