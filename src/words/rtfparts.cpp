@@ -256,14 +256,20 @@ QByteArray NoteWriter::place(const QByteArray& body) const
         if (it == m_notes.end())
             continue;
         QByteArray text = it->second.text;
-        if (text.endsWith("\\par\n"))
-            text.chop(5);
+        // The last paragraph keeps its "\\par": LibreOffice drops the format of a note's
+        // paragraph that has none.
+        if (text.endsWith('\n'))
+            text.chop(1);
         const QByteArray& mark = it->second.mark;
         out += "{\\footnote";
         if (it->second.endnote)
             out += "\\ftnalt";
-        out += "\\pard\\plain{\\super" + (mark.startsWith('\\') ? mark : ' ' + mark) + '}' + text +
-               '}';
+        // The mark goes after the first paragraph's properties: LibreOffice takes a note's
+        // paragraph format from before its mark only.
+        const qsizetype run = text.startsWith("\\pard") ? text.indexOf('{') : -1;
+        const QByteArray props = run > 0 ? text.left(run) : QByteArray("\\pard\\plain");
+        out += props + "{\\super" + (mark.startsWith('\\') ? mark : ' ' + mark) + '}' +
+               (run > 0 ? text.mid(run) : text) + '}';
     }
     out += body.mid(i);
     return out;
