@@ -93,6 +93,22 @@ TvumoRichEdit::TvumoRichEdit(QWidget* parent) : QTextEdit(parent), m_margins(new
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(false);
     setAcceptRichText(true);
+    connect(document(), &QTextDocument::contentsChange, this, &TvumoRichEdit::keepLongLayouts);
+}
+
+void TvumoRichEdit::keepLongLayouts(int from, int, int added)
+{
+    // A paragraph's layout forgets its shaping once laid out, so drawing the caret, moving it
+    // or asking for its line shapes the whole paragraph again: a long one keeps it (at some 30
+    // bytes a character) until its text changes.
+    constexpr int Long = 4000;
+    const QTextBlock last = document()->findBlock(from + added);
+    for (QTextBlock b = document()->findBlock(from); b.isValid(); b = b.next()) {
+        if (b.length() > Long && !b.layout()->cacheEnabled())
+            b.layout()->setCacheEnabled(true);
+        if (b == last)
+            break;
+    }
 }
 
 bool TvumoRichEdit::isModified() const

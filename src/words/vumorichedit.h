@@ -106,6 +106,7 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
+    void keepLongLayouts(int from, int removed, int added);
     int length() const;
     TMargin* m_margins;
     bool m_plain = false;
