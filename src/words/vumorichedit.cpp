@@ -102,13 +102,30 @@ void TvumoRichEdit::keepLongLayouts(int from, int, int added)
     // or asking for its line shapes the whole paragraph again: a long one keeps it (at some 30
     // bytes a character) until its text changes.
     constexpr int Long = 4000;
+    // Every change lays its whole paragraph out again, and most of that time goes on
+    // shaping; past this length the document is drawn unshaped (no ligatures, kerning from
+    // the font's kerning table only), which halves the time a key press takes.
+    constexpr int VeryLong = 50000;
+    bool unshaped = false;
     const QTextBlock last = document()->findBlock(from + added);
     for (QTextBlock b = document()->findBlock(from); b.isValid(); b = b.next()) {
         if (b.length() > Long && !b.layout()->cacheEnabled())
             b.layout()->setCacheEnabled(true);
+        unshaped = unshaped || b.length() > VeryLong;
         if (b == last)
             break;
     }
+    // Not while the document is telling of its change: a new font lays it all out again.
+    if (unshaped && !(font().styleStrategy() & QFont::PreferNoShaping))
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                QFont f = font();
+                f.setStyleStrategy(
+                    QFont::StyleStrategy(f.styleStrategy() | QFont::PreferNoShaping));
+                setFont(f);
+            },
+            Qt::QueuedConnection);
 }
 
 bool TvumoRichEdit::isModified() const

@@ -1,5 +1,6 @@
-// The document editor on very long paragraphs: their layouts are kept between changes, which
-// must not put the caret anywhere but where the text is.
+// The document editor on very long paragraphs: their layouts are kept between changes and,
+// past a length, the document is drawn unshaped; neither may change the document or put the
+// caret anywhere but where the text is.
 #include "words/vumorichedit.h"
 
 #include <QScrollBar>
@@ -26,14 +27,54 @@ QByteArray rtfOf(int paragraphs, int characters)
     return out + "}";
 }
 
+bool unshaped(const TvumoRichEdit& e)
+{
+    return e.font().styleStrategy() & QFont::PreferNoShaping;
+}
+
 } // namespace
 
 class TestLongParagraph : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void unshapedOnlyPastTheLength_data();
+    void unshapedOnlyPastTheLength();
     void caretStaysWithTheTextTypedInALongParagraph();
 };
+
+void TestLongParagraph::unshapedOnlyPastTheLength_data()
+{
+    QTest::addColumn<int>("paragraphs");
+    QTest::addColumn<int>("characters");
+    QTest::addColumn<bool>("unshaped");
+    QTest::newRow("many paragraphs, much text") << 400 << 1000 << false;
+    QTest::newRow("long paragraphs") << 3 << 20000 << false;
+    QTest::newRow("one very long paragraph") << 1 << 60000 << true;
+    QTest::newRow("a very long one among short ones") << 5 << 60000 << true;
+}
+
+void TestLongParagraph::unshapedOnlyPastTheLength()
+{
+    QFETCH(int, paragraphs);
+    QFETCH(int, characters);
+    QFETCH(bool, unshaped);
+    TvumoRichEdit e;
+    e.resize(600, 400);
+    const QFont font("Liberation Serif", 13);
+    e.setFont(font);
+    e.loadFromBytes(rtfOf(paragraphs, characters));
+    const QByteArray saved = e.saveToBytes();
+    const int blocks = e.document()->blockCount();
+    QTRY_COMPARE(::unshaped(e), unshaped);
+    QTest::qWait(20);
+    QCOMPARE(::unshaped(e), unshaped);
+    // Only how it is drawn: the document, its font and what is saved stay as they were.
+    QCOMPARE(e.document()->blockCount(), blocks);
+    QCOMPARE(e.font().family(), font.family());
+    QCOMPARE(e.font().pointSize(), 13);
+    QCOMPARE(e.saveToBytes(), saved);
+}
 
 void TestLongParagraph::caretStaysWithTheTextTypedInALongParagraph()
 {
