@@ -218,18 +218,16 @@ int TvumoRichEdit::lineCount() const
 
 int TvumoRichEdit::lineOfPosition(int pos) const
 {
+    // Runs on every change for the status bar: the paragraph is looked up once, since asking
+    // each paragraph for its position costs a search of its own.
+    QTextBlock at = document()->findBlock(pos);
+    if (!at.isValid())
+        at = document()->lastBlock();
     int n = 0;
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-        const int lines = qMax(1, b.layout() ? b.layout()->lineCount() : 1);
-        if (b.contains(pos) || !b.next().isValid()) {
-            if (b.layout() && b.layout()->lineCount() > 0) {
-                const int i = b.layout()->lineForTextPosition(pos - b.position()).lineNumber();
-                return n + qMax(0, i);
-            }
-            return n;
-        }
-        n += lines;
-    }
+    for (QTextBlock b = document()->begin(); b.isValid() && b != at; b = b.next())
+        n += qMax(1, b.layout() ? b.layout()->lineCount() : 1);
+    if (at.layout() && at.layout()->lineCount() > 0)
+        n += qMax(0, at.layout()->lineForTextPosition(pos - at.position()).lineNumber());
     return n;
 }
 

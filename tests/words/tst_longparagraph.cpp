@@ -41,6 +41,7 @@ private Q_SLOTS:
     void unshapedOnlyPastTheLength_data();
     void unshapedOnlyPastTheLength();
     void caretStaysWithTheTextTypedInALongParagraph();
+    void displayLinesAcrossParagraphs();
 };
 
 void TestLongParagraph::unshapedOnlyPastTheLength_data()
@@ -107,6 +108,28 @@ void TestLongParagraph::caretStaysWithTheTextTypedInALongParagraph()
         qAbs(top - e.cursorRect().top()) <= 1,
         qPrintable(
             QString("line %1 at %2, caret at %3").arg(line).arg(top).arg(e.cursorRect().top())));
+}
+
+void TestLongParagraph::displayLinesAcrossParagraphs()
+{
+    // Wrapped paragraphs, short ones and empty ones: every display line starts where the
+    // status bar's line number says it does.
+    TvumoRichEdit e;
+    e.resize(300, 200);
+    e.setPlainText(QString("short\n\n%1\nlast %2\n")
+                       .arg(QString("word ").repeated(60), QString("more ").repeated(30)));
+    e.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&e));
+    const int lines = e.lineCount();
+    QVERIFY2(lines > e.document()->blockCount() + 2, "the long paragraphs wrap");
+    for (int line = 0; line < lines; ++line) {
+        const int start = e.lineStart(line);
+        QCOMPARE(e.lineOfPosition(start), line);
+        if (line > 0)
+            QCOMPARE(e.lineOfPosition(start - 1), line - 1);
+    }
+    QCOMPARE(e.lineOfPosition(e.document()->characterCount() - 1), lines - 1);
+    QCOMPARE(e.lineOfPosition(e.document()->characterCount() + 10), lines - 1);
 }
 
 QTEST_MAIN(TestLongParagraph)
