@@ -7,22 +7,26 @@
 //       opens each file in the word processor's page (document tabs, status bar and their
 //       handlers), shown, and types N letters at FRACTION of the text (default: the middle).
 //       A key press counts from the key to the repainted editor; prints average, 99th
-//       percentile and worst per key. Several files are measured side by side in one run.
+//       percentile and worst per key. Several files are typed in by turns, side by side.
 #include "words/documents.h"
 #include "words/vumorichedit.h"
 #include "words/wordspage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextTable>
 #include <vector>
 
 namespace
@@ -40,6 +44,22 @@ public:
         return QObject::eventFilter(o, e);
     }
 };
+
+// Tables (nested ones too) and pictures the reader put into the document.
+void countObjects(const QTextFrame* frame, int* tables, int* pictures)
+{
+    for (const QTextFrame* child : frame->childFrames()) {
+        if (qobject_cast<const QTextTable*>(child))
+            ++*tables;
+        countObjects(child, tables, pictures);
+    }
+    if (frame->parentFrame())
+        return;
+    for (QTextBlock b = frame->document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                ++*pictures;
+}
 
 int openAndSave(const char* file)
 {
@@ -63,68 +83,104 @@ int openAndSave(const char* file)
     return 0;
 }
 
-int typeIn(const char* file, int keys, double at)
-{
+// One document open in the word processor's page, as the program shows it.
+struct Open {
     vumo::WordsPage page;
     QMenu menu;
-    vumo::DocumentsUi ui;
-    ui.page = &page;
-    ui.tabs = page.PageControl1;
-    ui.first = page.RichEdit;
-    ui.textBox = page.CkBoxText;
-    ui.sections = {page.WpStatFont, page.WpStatPos, page.WpStatNum,
-                   page.WpStatCaps, page.WpStatIns, page.WpStatDate};
-    ui.menu = &menu;
-    vumo::Documents docs(ui, QString(), nullptr);
-    vumo::TvumoRichEdit* editor = docs.current();
-    page.resize(1000, 750);
-    QString error;
-    if (!editor->loadFromFile(QString::fromLocal8Bit(file), &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    page.show();
-    editor->setFocus();
-    // The whole document laid out and shown before the first key.
+    std::unique_ptr<vumo::Documents> docs;
+    vumo::TvumoRichEdit* editor = nullptr;
+    PaintWatch watch;
+    std::vector<qint64> ns;
+    QString file;
+};
+
+// Settles what is queued: layout, painting, timers due now.
+void settle(int ms)
+{
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 300)
+    do
         QApplication::processEvents();
-    QTextCursor c = editor->textCursor();
-    c.setPosition(int(editor->document()->characterCount() * at));
-    editor->setTextCursor(c);
-    t.restart();
-    while (t.elapsed() < 300)
-        QApplication::processEvents();
+    while (t.elapsed() < ms);
+}
 
-    PaintWatch watch;
-    editor->viewport()->installEventFilter(&watch);
-    std::vector<qint64> ns;
-    ns.reserve(size_t(keys));
+// The documents are typed in by turns, a key each, so that whatever else the machine is
+// doing weighs on all of them alike.
+int typeIn(const QStringList& files, int keys, double at)
+{
+    std::vector<std::unique_ptr<Open>> open;
+    for (const QString& file : files) {
+        auto o = std::make_unique<Open>();
+        o->file = file;
+        vumo::DocumentsUi ui;
+        ui.page = &o->page;
+        ui.tabs = o->page.PageControl1;
+        ui.first = o->page.RichEdit;
+        ui.textBox = o->page.CkBoxText;
+        ui.sections = {o->page.WpStatFont, o->page.WpStatPos, o->page.WpStatNum,
+                       o->page.WpStatCaps, o->page.WpStatIns, o->page.WpStatDate};
+        ui.menu = &o->menu;
+        o->docs = std::make_unique<vumo::Documents>(ui, QString(), nullptr);
+        o->editor = o->docs->current();
+        o->page.resize(1000, 750);
+        QString error;
+        if (!o->editor->loadFromFile(file, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        o->page.show();
+        // The whole document laid out and shown before the first key.
+        settle(300);
+        QTextCursor c = o->editor->textCursor();
+        c.setPosition(int(o->editor->document()->characterCount() * at));
+        o->editor->setTextCursor(c);
+        settle(300);
+        o->editor->viewport()->installEventFilter(&o->watch);
+        o->ns.reserve(size_t(keys));
+        open.push_back(std::move(o));
+    }
+
+    QElapsedTimer t;
     for (int i = 0; i < keys; ++i) {
         const QString letter(QChar(u'a' + i % 26));
         const Qt::Key key = Qt::Key(Qt::Key_A + i % 26);
-        watch.painted = false;
-        t.restart();
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, letter);
-        QApplication::sendEvent(editor, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, letter);
-        QApplication::sendEvent(editor, &release);
-        // Until the key shows on the screen, and whatever is queued behind it.
-        do
-            QApplication::processEvents();
-        while (!watch.painted && t.elapsed() < 5000);
-        ns.push_back(t.nsecsElapsed());
+        for (auto& o : open) {
+            if (open.size() > 1 || i == 0) {
+                o->page.activateWindow();
+                o->editor->setFocus();
+                settle(0);
+            }
+            o->watch.painted = false;
+            t.start();
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, letter);
+            QApplication::sendEvent(o->editor, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, letter);
+            QApplication::sendEvent(o->editor, &release);
+            // Until the key shows on the screen, and whatever is queued behind it.
+            do
+                QApplication::processEvents();
+            while (!o->watch.painted && t.elapsed() < 5000);
+            o->ns.push_back(t.nsecsElapsed());
+        }
     }
-    std::sort(ns.begin(), ns.end());
-    double total = 0;
-    for (qint64 v : ns)
-        total += double(v);
-    const size_t p99 = std::min(ns.size() - 1, size_t(double(ns.size()) * 0.99));
-    std::printf("typing in %s (%d characters, %d paragraphs): %d keys, %.2f ms average, "
-                "%.2f ms 99th percentile, %.2f ms worst\n",
-                file, editor->document()->characterCount(), editor->document()->blockCount(), keys,
-                total / double(ns.size()) / 1e6, double(ns[p99]) / 1e6, double(ns.back()) / 1e6);
+
+    for (auto& o : open) {
+        std::vector<qint64>& ns = o->ns;
+        std::sort(ns.begin(), ns.end());
+        double total = 0;
+        for (qint64 v : ns)
+            total += double(v);
+        // Nearest rank: 1 in 100 key presses takes longer.
+        const size_t p99 = size_t(std::ceil(double(ns.size()) * 0.99)) - 1;
+        int tables = 0, pictures = 0;
+        const QTextDocument* doc = o->editor->document();
+        countObjects(doc->rootFrame(), &tables, &pictures);
+        std::printf("typing in %s (%d characters, %d paragraphs, %d tables, %d pictures): %d "
+                    "keys, %.2f ms average, %.2f ms 99th percentile, %.2f ms worst\n",
+                    qPrintable(o->file), doc->characterCount(), doc->blockCount(), tables, pictures,
+                    keys, total / double(ns.size()) / 1e6, double(ns[p99]) / 1e6,
+                    double(ns.back()) / 1e6);
+    }
     return 0;
 }
 
@@ -149,10 +205,10 @@ int main(int argc, char** argv)
                 break;
         }
         if (i < argc) {
+            QStringList files;
             for (; i < argc; ++i)
-                if (int rc = typeIn(argv[i], keys, at))
-                    return rc;
-            return 0;
+                files.append(QString::fromLocal8Bit(argv[i]));
+            return typeIn(files, keys, at);
         }
     }
     std::fprintf(stderr,
