@@ -106,26 +106,32 @@ void TvumoRichEdit::keepLongLayouts(int from, int, int added)
     // shaping; past this length the document is drawn unshaped (no ligatures, kerning from
     // the font's kerning table only), which halves the time a key press takes.
     constexpr int VeryLong = 50000;
-    bool unshaped = false;
+    bool veryLong = false;
     const QTextBlock last = document()->findBlock(from + added);
     for (QTextBlock b = document()->findBlock(from); b.isValid(); b = b.next()) {
         if (b.length() > Long && !b.layout()->cacheEnabled())
             b.layout()->setCacheEnabled(true);
-        unshaped = unshaped || b.length() > VeryLong;
+        veryLong = veryLong || b.length() > VeryLong;
         if (b == last)
             break;
     }
+    // Shaped again only once the whole document is new (read, or cleared).
+    const bool whole = from == 0 && from + added >= document()->characterCount() - 1;
+    if (veryLong == m_unshaped || !(veryLong || whole))
+        return;
+    m_unshaped = veryLong;
     // Not while the document is telling of its change: a new font lays it all out again.
-    if (unshaped && !(font().styleStrategy() & QFont::PreferNoShaping))
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                QFont f = font();
-                f.setStyleStrategy(
-                    QFont::StyleStrategy(f.styleStrategy() | QFont::PreferNoShaping));
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QFont f = font();
+            const int others = f.styleStrategy() & ~QFont::PreferNoShaping;
+            f.setStyleStrategy(
+                QFont::StyleStrategy(m_unshaped ? others | QFont::PreferNoShaping : others));
+            if (f.styleStrategy() != font().styleStrategy())
                 setFont(f);
-            },
-            Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
 bool TvumoRichEdit::isModified() const

@@ -110,6 +110,7 @@ private:
     int length() const;
     TMargin* m_margins;
     bool m_plain = false;
+    bool m_unshaped = false; // drawn without shaping, for a very long paragraph
 };
 
 } // namespace vumo

@@ -75,6 +75,13 @@ void TestLongParagraph::unshapedOnlyPastTheLength()
     QCOMPARE(e.font().family(), font.family());
     QCOMPARE(e.font().pointSize(), 13);
     QCOMPARE(e.saveToBytes(), saved);
+    // The next document read into the editor is drawn as its own paragraphs ask.
+    e.loadFromBytes(rtfOf(3, 100));
+    QTRY_VERIFY(!::unshaped(e));
+    e.loadFromBytes(rtfOf(1, 60000));
+    QTRY_VERIFY(::unshaped(e));
+    e.clear();
+    QTRY_VERIFY(!::unshaped(e));
 }
 
 void TestLongParagraph::caretStaysWithTheTextTypedInALongParagraph()
