@@ -93,10 +93,36 @@ TvumoRichEdit::TvumoRichEdit(QWidget* parent) : QTextEdit(parent), m_margins(new
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(false);
     setAcceptRichText(true);
-    connect(document(), &QTextDocument::contentsChange, this, &TvumoRichEdit::keepLongLayouts);
+    // Empty, the document holds no right-to-left text (see layoutHints).
+    QTextOption o = document()->defaultTextOption();
+    o.setTextDirection(Qt::LeftToRight);
+    document()->setDefaultTextOption(o);
+    connect(document(), &QTextDocument::contentsChange, this, &TvumoRichEdit::layoutHints);
 }
 
-void TvumoRichEdit::keepLongLayouts(int from, int, int added)
+namespace
+{
+
+// Whether the text holds a character that makes a paragraph right-to-left when it is the
+// first letter (what QTextBlock::textDirection() looks for).
+bool holdsRightToLeft(QStringView s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char32_t c = s[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(s[i], s[i + 1]);
+            ++i;
+        }
+        const QChar::Direction d = QChar::direction(c);
+        if (d == QChar::DirR || d == QChar::DirAL)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void TvumoRichEdit::layoutHints(int from, int, int added)
 {
     // A paragraph's layout forgets its shaping once laid out, so drawing the caret, moving it
     // or asking for its line shapes the whole paragraph again: a long one keeps it (at some 30
@@ -106,32 +132,54 @@ void TvumoRichEdit::keepLongLayouts(int from, int, int added)
     // shaping; past this length the document is drawn unshaped (no ligatures, kerning from
     // the font's kerning table only), which halves the time a key press takes.
     constexpr int VeryLong = 50000;
-    bool veryLong = false;
-    const QTextBlock last = document()->findBlock(from + added);
-    for (QTextBlock b = document()->findBlock(from); b.isValid(); b = b.next()) {
+    // Every change also moves each paragraph after it, asking each for its direction: with
+    // no right-to-left letter anywhere every answer is left to right, and saying so for the
+    // whole document spares the search of each paragraph's text.
+    constexpr int FewCharacters = 64;
+    QTextDocument* doc = document();
+    bool veryLong = false, rightToLeft = false;
+    const QTextBlock last = doc->findBlock(from + added);
+    for (QTextBlock b = doc->findBlock(from); b.isValid(); b = b.next()) {
         if (b.length() > Long && !b.layout()->cacheEnabled())
             b.layout()->setCacheEnabled(true);
         veryLong = veryLong || b.length() > VeryLong;
+        if (added > FewCharacters && !rightToLeft)
+            rightToLeft = holdsRightToLeft(b.text());
         if (b == last)
             break;
     }
-    // Shaped again only once the whole document is new (read, or cleared).
-    const bool whole = from == 0 && from + added >= document()->characterCount() - 1;
-    if (veryLong == m_unshaped || !(veryLong || whole))
+    if (added <= FewCharacters) {
+        QString typed;
+        for (int i = from; i < from + added; ++i)
+            typed += doc->characterAt(i);
+        rightToLeft = holdsRightToLeft(typed);
+    }
+    // A document read or cleared as a whole is looked at anew; otherwise a hint, once
+    // needed, stays.
+    const bool whole = from == 0 && from + added >= doc->characterCount() - 1;
+    const bool unshaped = veryLong || (m_unshaped && !whole);
+    const bool autoDirection = rightToLeft || (m_autoDirection && !whole);
+    if (unshaped == m_unshaped && autoDirection == m_autoDirection)
         return;
-    m_unshaped = veryLong;
-    // Not while the document is telling of its change: a new font lays it all out again.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            QFont f = font();
-            const int others = f.styleStrategy() & ~QFont::PreferNoShaping;
-            f.setStyleStrategy(
-                QFont::StyleStrategy(m_unshaped ? others | QFont::PreferNoShaping : others));
-            if (f.styleStrategy() != font().styleStrategy())
-                setFont(f);
-        },
-        Qt::QueuedConnection);
+    m_unshaped = unshaped;
+    m_autoDirection = autoDirection;
+    // Not while the document is telling of its change: both lay it all out again.
+    QMetaObject::invokeMethod(this, &TvumoRichEdit::applyLayoutHints, Qt::QueuedConnection);
+}
+
+void TvumoRichEdit::applyLayoutHints()
+{
+    QFont f = font();
+    const int others = f.styleStrategy() & ~QFont::PreferNoShaping;
+    f.setStyleStrategy(QFont::StyleStrategy(m_unshaped ? others | QFont::PreferNoShaping : others));
+    if (f.styleStrategy() != font().styleStrategy())
+        setFont(f);
+    QTextOption o = document()->defaultTextOption();
+    const Qt::LayoutDirection d = m_autoDirection ? Qt::LayoutDirectionAuto : Qt::LeftToRight;
+    if (o.textDirection() != d) {
+        o.setTextDirection(d);
+        document()->setDefaultTextOption(o);
+    }
 }
 
 bool TvumoRichEdit::isModified() const

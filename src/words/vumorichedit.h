@@ -106,11 +106,13 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
 
 private:
-    void keepLongLayouts(int from, int removed, int added);
+    void layoutHints(int from, int removed, int added);
+    void applyLayoutHints();
     int length() const;
     TMargin* m_margins;
     bool m_plain = false;
-    bool m_unshaped = false; // drawn without shaping, for a very long paragraph
+    bool m_unshaped = false;      // drawn without shaping, for a very long paragraph
+    bool m_autoDirection = false; // right-to-left text may be there
 };
 
 } // namespace vumo

@@ -3,6 +3,7 @@
 // caret anywhere but where the text is.
 #include "words/vumorichedit.h"
 
+#include <memory>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -42,6 +43,8 @@ private Q_SLOTS:
     void unshapedOnlyPastTheLength();
     void caretStaysWithTheTextTypedInALongParagraph();
     void displayLinesAcrossParagraphs();
+    void paragraphDirections_data();
+    void paragraphDirections();
 };
 
 void TestLongParagraph::unshapedOnlyPastTheLength_data()
@@ -97,7 +100,7 @@ void TestLongParagraph::caretStaysWithTheTextTypedInALongParagraph()
     const QString before = e.toPlainText();
     const QRect start = e.cursorRect();
     for (const QString& typed : {QStringLiteral("WWW"), QStringLiteral(" x")}) {
-        QTest::keyClicks(&e, typed);
+        e.textCursor().insertText(typed);
         QCoreApplication::processEvents();
         QCOMPARE(e.cursorForPosition(e.cursorRect().center()).position(),
                  e.textCursor().position());
@@ -137,6 +140,59 @@ void TestLongParagraph::displayLinesAcrossParagraphs()
     }
     QCOMPARE(e.lineOfPosition(e.document()->characterCount() - 1), lines - 1);
     QCOMPARE(e.lineOfPosition(e.document()->characterCount() + 10), lines - 1);
+}
+
+void TestLongParagraph::paragraphDirections_data()
+{
+    // Read first, then (when not empty) typed at the start of a new last paragraph, the way
+    // a key press or a paste inserts it.
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("allLeftToRight");
+    const QByteArray latin = rtfOf(30, 200);
+    QTest::newRow("latin") << latin << QString() << true;
+    QTest::newRow("latin, digits typed") << latin << QString("12 (3)") << true;
+    QTest::newRow("latin, emoji typed") << latin << QString::fromUcs4(U"\U0001F600 ok") << true;
+    QTest::newRow("hebrew read") << QByteArray("{\\rtf1\\ansi abc\\par \\u1488?\\u1489? d\\par}")
+                                 << QString() << false;
+    QTest::newRow("arabic typed") << latin << QString::fromUtf8("\u0627\u0644 abc") << false;
+    QTest::newRow("right-to-left mark typed") << latin << QString::fromUtf8("\u200f12") << false;
+    QTest::newRow("old italic typed") << latin << QString::fromUcs4(U"\U00010300") << true;
+    QTest::newRow("adlam typed") << latin << QString::fromUcs4(U"\U0001E900") << false;
+}
+
+void TestLongParagraph::paragraphDirections()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, typed);
+    QFETCH(bool, allLeftToRight);
+    TvumoRichEdit e;
+    e.resize(400, 300);
+    // A document with right-to-left text before, so that reading anew is looked at too.
+    e.loadFromBytes("{\\rtf1\\ansi \\u1488?\\par}");
+    QCoreApplication::processEvents();
+    e.loadFromBytes(rtf);
+    if (!typed.isEmpty()) {
+        e.moveCursor(QTextCursor::End);
+        QTest::keyClick(&e, Qt::Key_Return);
+        e.textCursor().insertText(typed);
+    }
+    QCoreApplication::processEvents();
+    // Each paragraph's direction is the one found by looking for its first letter.
+    std::unique_ptr<QTextDocument> looked(e.document()->clone());
+    QTextOption o = looked->defaultTextOption();
+    o.setTextDirection(Qt::LayoutDirectionAuto);
+    looked->setDefaultTextOption(o);
+    QCOMPARE(looked->blockCount(), e.document()->blockCount());
+    bool ltr = true;
+    for (QTextBlock a = e.document()->begin(), b = looked->begin(); a.isValid();
+         a = a.next(), b = b.next()) {
+        QCOMPARE(a.textDirection(), b.textDirection());
+        ltr = ltr && b.textDirection() == Qt::LeftToRight;
+    }
+    QCOMPARE(ltr, allLeftToRight);
+    // Left to right throughout is said for the whole document, not looked for.
+    QCOMPARE(e.document()->defaultTextOption().textDirection() == Qt::LeftToRight, allLeftToRight);
 }
 
 QTEST_MAIN(TestLongParagraph)
