@@ -104,8 +104,6 @@ void settle(int ms)
     while (t.elapsed() < ms);
 }
 
-// The documents are typed in by turns, a key each, so that whatever else the machine is
-// doing weighs on all of them alike.
 int typeIn(const QStringList& files, int keys, double at)
 {
     std::vector<std::unique_ptr<Open>> open;
@@ -140,27 +138,30 @@ int typeIn(const QStringList& files, int keys, double at)
         open.push_back(std::move(o));
     }
 
+    // Ten keys in one document, then ten in the next: a user types in one, and whatever
+    // else the machine does still weighs on all of them alike.
+    constexpr int Run = 10;
     QElapsedTimer t;
-    for (int i = 0; i < keys; ++i) {
-        const QString letter(QChar(u'a' + i % 26));
-        const Qt::Key key = Qt::Key(Qt::Key_A + i % 26);
+    for (int first = 0; first < keys; first += Run) {
         for (auto& o : open) {
-            if (open.size() > 1 || i == 0) {
-                o->page.activateWindow();
-                o->editor->setFocus();
-                settle(0);
+            o->page.activateWindow();
+            o->editor->setFocus();
+            settle(0);
+            for (int i = first; i < std::min(keys, first + Run); ++i) {
+                const QString letter(QChar(u'a' + i % 26));
+                const Qt::Key key = Qt::Key(Qt::Key_A + i % 26);
+                o->watch.painted = false;
+                t.start();
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, letter);
+                QApplication::sendEvent(o->editor, &press);
+                QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, letter);
+                QApplication::sendEvent(o->editor, &release);
+                // Until the key shows on the screen, and whatever is queued behind it.
+                do
+                    QApplication::processEvents();
+                while (!o->watch.painted && t.elapsed() < 5000);
+                o->ns.push_back(t.nsecsElapsed());
             }
-            o->watch.painted = false;
-            t.start();
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, letter);
-            QApplication::sendEvent(o->editor, &press);
-            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, letter);
-            QApplication::sendEvent(o->editor, &release);
-            // Until the key shows on the screen, and whatever is queued behind it.
-            do
-                QApplication::processEvents();
-            while (!o->watch.painted && t.elapsed() < 5000);
-            o->ns.push_back(t.nsecsElapsed());
         }
     }
 
