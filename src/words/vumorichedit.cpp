@@ -124,6 +124,8 @@ bool holdsRightToLeft(QStringView s)
 
 void TvumoRichEdit::layoutHints(int from, int, int added)
 {
+    if (m_reading)
+        return;
     // A paragraph's layout forgets its shaping once laid out, so drawing the caret, moving it
     // or asking for its line shapes the whole paragraph again: a long one keeps it (at some 30
     // bytes a character) until its text changes.
@@ -135,28 +137,33 @@ void TvumoRichEdit::layoutHints(int from, int, int added)
     // Every change also moves each paragraph after it, asking each for its direction: with
     // no right-to-left letter anywhere every answer is left to right, and saying so for the
     // whole document spares the search of each paragraph's text.
-    constexpr int FewCharacters = 64;
     QTextDocument* doc = document();
-    bool veryLong = false, rightToLeft = false;
+    bool veryLong = false;
     const QTextBlock last = doc->findBlock(from + added);
     for (QTextBlock b = doc->findBlock(from); b.isValid(); b = b.next()) {
         if (b.length() > Long && !b.layout()->cacheEnabled())
             b.layout()->setCacheEnabled(true);
         veryLong = veryLong || b.length() > VeryLong;
-        if (added > FewCharacters && !rightToLeft)
-            rightToLeft = holdsRightToLeft(b.text());
         if (b == last)
             break;
     }
-    if (added <= FewCharacters) {
-        QString typed;
-        for (int i = from; i < from + added; ++i)
-            typed += doc->characterAt(i);
-        rightToLeft = holdsRightToLeft(typed);
+    const bool whole = from == 0 && from + added >= doc->characterCount() - 1;
+    bool rightToLeft = false;
+    if (!m_autoDirection || whole) {
+        // What a key press adds is read a character at a time; more, with the whole text in
+        // one copy (a cursor's selected text costs several).
+        constexpr int FewCharacters = 64;
+        if (added > FewCharacters) {
+            rightToLeft = holdsRightToLeft(doc->toRawText());
+        } else {
+            QString typed;
+            for (int i = from; i < from + added; ++i)
+                typed += doc->characterAt(i);
+            rightToLeft = holdsRightToLeft(typed);
+        }
     }
     // A document read or cleared as a whole is looked at anew; otherwise a hint, once
     // needed, stays.
-    const bool whole = from == 0 && from + added >= doc->characterCount() - 1;
     const bool unshaped = veryLong || (m_unshaped && !whole);
     const bool autoDirection = rightToLeft || (m_autoDirection && !whole);
     if (unshaped == m_unshaped && autoDirection == m_autoDirection)
@@ -209,6 +216,7 @@ QByteArray TvumoRichEdit::saveToBytes() const
 void TvumoRichEdit::loadFromBytes(const QByteArray& bytes)
 {
     const QFont font = currentFont();
+    m_reading = true;
     if (m_plain || !rtf::read(bytes, document())) {
         clear();
         QString t = text::decodeText(bytes);
@@ -224,6 +232,9 @@ void TvumoRichEdit::loadFromBytes(const QByteArray& bytes)
         c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         c.removeSelectedText();
     }
+    // One look at the whole document read, rather than one at each piece the reader adds.
+    m_reading = false;
+    layoutHints(0, 0, document()->characterCount() - 1);
     moveCursor(QTextCursor::Start);
     document()->clearUndoRedoStacks();
 }

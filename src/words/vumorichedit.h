@@ -113,6 +113,7 @@ private:
     bool m_plain = false;
     bool m_unshaped = false;      // drawn without shaping, for a very long paragraph
     bool m_autoDirection = false; // right-to-left text may be there
+    bool m_reading = false;       // loadFromBytes at work
 };
 
 } // namespace vumo
