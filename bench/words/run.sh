@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
-# Opening and saving a 4-5 MB RTF document (written by pandoc from generated Markdown with
-# headings, bold, italic and bullets), against pandoc reading the same file to plain text.
-# Usage: bench/words/run.sh [BUILD_DIR]. Needs pandoc and hyperfine.
+# The word processor on big RTF documents, against pandoc reading the same files to plain text.
+#  1. a 4-5 MB document written by pandoc from generated Markdown (headings, bold, italic,
+#     bullets);
+#  2. a document with 200 tables and 50 pictures written here, and its plain twin: the same
+#     text with every table cell a paragraph of its own and no pictures;
+#  3. one paragraph of 400,000 characters.
+# Targets: opening and saving 10 times faster than pandoc and under a quarter of its peak
+# memory (1, 2); a key press in the middle of the tables document at most 1.5 times the 99th
+# percentile of one in its twin, measured side by side (2); typing in the long paragraph (3)
+# is reported.
+# Usage: bench/words/run.sh [BUILD_DIR] (a Release build). Needs pandoc and hyperfine.
 set -euo pipefail
 build=${1:-build}
 bin=$(cd "$build/bin" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export QT_QPA_PLATFORM=offscreen
+
 python3 - "$work/doc.md" <<'PY'
 import random, sys
 random.seed(7)
@@ -24,9 +34,106 @@ for s in range(2400):
 open(sys.argv[1], "w").write("\n".join(out))
 PY
 pandoc -s -f markdown -t rtf "$work/doc.md" -o "$work/doc.rtf"
-echo "document: $(stat -c %s "$work/doc.rtf") bytes"
-QT_QPA_PLATFORM=offscreen "$bin/bench_rtf" "$work/doc.rtf"
-QT_QPA_PLATFORM=offscreen hyperfine -N --warmup 1 --runs 5 \
-    "$bin/bench_rtf $work/doc.rtf" "pandoc -f rtf -t plain $work/doc.rtf -o $work/doc.txt"
-QT_QPA_PLATFORM=offscreen /usr/bin/time -f "Vumo Office: max resident %M KB" "$bin/bench_rtf" "$work/doc.rtf" >/dev/null
-/usr/bin/time -f "pandoc: max resident %M KB" pandoc -f rtf -t plain "$work/doc.rtf" -o "$work/doc.txt"
+
+# The tables document and its twin come from one walk, so both hold the same text.
+python3 - "$work/tables.rtf" "$work/twin.rtf" "$work/long.rtf" <<'PY'
+import random, struct, sys, zlib
+random.seed(11)
+words = "alpha beta gamma delta office letter contact calendar mail folder window".split()
+
+def png(w, h, seed):
+    rows = b"".join(b"\0" + bytes(v for x in range(w) for v in
+                                  ((x * 4 + seed) % 256, (y * 5) % 256, (x + y + seed * 7) % 256))
+                    for y in range(h))
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+def text(n):
+    ws = [random.choice(words) for _ in range(n)]
+    if n > 30:
+        ws[5] = "{\\b " + ws[5] + "}"; ws[17] = "{\\i " + ws[17] + "}"
+        ws[30] = "{\\b\\i " + ws[30] + "}"
+    return " ".join(ws)
+
+head = ("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}}"
+        "\\f0\\fs24\n")
+rich, twin = [head], [head]
+def both(s):
+    rich.append(s); twin.append(s)
+sections, tables, pictures = 2400, 200, 50
+for s in range(sections):
+    both(f"\\pard\\sb240\\sa120\\b\\f1\\fs32 Section {s}\\b0\\f0\\fs24\\par\n")
+    for p in range(3):
+        both("\\pard\\sa120 " + text(60) + "\\par\n")
+    for b in range(4):
+        both("\\pard\\li360\\fi-360 \\bullet\\tab " + text(8) + "\\par\n")
+    if s % (sections // tables) == 0:
+        cols = 3 + s % 3
+        edges = "".join(f"\\cellx{(c + 1) * 9000 // cols}" for c in range(cols))
+        for r in range(4):
+            cells = [text(4) for _ in range(cols)]
+            rich.append(f"\\trowd\\trgaph108{edges}\n\\pard\\intbl " +
+                        "".join(c + "\\cell " for c in cells) + "\\row\n")
+            twin.append("".join("\\pard " + c + "\\par\n" for c in cells))
+        both("\\pard\n")
+    if s % (sections // pictures) == 0:
+        w, h = 48 + s % 32, 32 + s % 24
+        data = png(w, h, s).hex()
+        rich.append(f"\\pard Figure {s}: {{\\pict\\pngblip\\picw{w}\\pich{h}"
+                    f"\\picwgoal{w * 15}\\pichgoal{h * 15}\n{data}}}\\par\n")
+        twin.append(f"\\pard Figure {s}: \\par\n")
+rich.append("}\n"); twin.append("}\n")
+open(sys.argv[1], "w").write("".join(rich))
+open(sys.argv[2], "w").write("".join(twin))
+
+para, n = [], 0
+while n < 400000:
+    w = random.choice(words); para.append(w); n += len(w) + 1
+open(sys.argv[3], "w").write(head + "\\pard " + " ".join(para)[:400000] + "\\par}\n")
+PY
+
+# Prints the mean seconds of the two commands hyperfine compared, from its JSON export.
+means() {
+    python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"]; print(*(x["mean"] for x in r))' "$1"
+}
+# Peak resident KB of a command.
+peak() {
+    /usr/bin/time -f "%M" -o "$work/peak" "$@" >/dev/null 2>&1
+    cat "$work/peak"
+}
+
+failed=0
+verdict() { # name, ok (1/0), detail
+    if [ "$2" = 1 ]; then echo "PASS $1: $3"; else echo "FAIL $1: $3"; failed=1; fi
+}
+
+for doc in doc tables; do
+    f="$work/$doc.rtf"
+    echo "== $doc.rtf: $(stat -c %s "$f") bytes"
+    "$bin/bench_rtf" "$f"
+    hyperfine -N --warmup 1 --runs 5 --export-json "$work/h.json" \
+        "$bin/bench_rtf $f" "pandoc -f rtf -t plain $f -o $work/out.txt"
+    read -r ours theirs < <(means "$work/h.json")
+    verdict "$doc.rtf open and save 10 times faster than pandoc" \
+        "$(python3 -c "print(int($theirs >= 10 * $ours))")" \
+        "$(python3 -c "print(f'{$ours*1000:.0f} ms against {$theirs*1000:.0f} ms, {$theirs/$ours:.1f} times')")"
+    ours=$(peak "$bin/bench_rtf" "$f")
+    theirs=$(peak pandoc -f rtf -t plain "$f" -o "$work/out.txt")
+    verdict "$doc.rtf peak memory under a quarter of pandoc's" "$((ours * 4 < theirs ? 1 : 0))" \
+        "$ours KB against $theirs KB"
+done
+
+echo "== typing in the middle: the tables document and its twin, side by side"
+"$bin/bench_rtf" --type --keys 300 "$work/tables.rtf" "$work/twin.rtf" | tee "$work/typing"
+p99() { grep "typing in $1" "$work/typing" | sed -E 's/.* ([0-9.]+) ms 99th percentile.*/\1/'; }
+tables=$(p99 "$work/tables.rtf")
+twin=$(p99 "$work/twin.rtf")
+verdict "a key press among tables and pictures at most 1.5 times one in plain text (99th percentile)" \
+    "$(python3 -c "print(int($tables <= 1.5 * $twin))")" "$tables ms against $twin ms"
+
+echo "== typing in one paragraph of 400,000 characters"
+"$bin/bench_rtf" --type --keys 200 "$work/long.rtf"
+exit $failed

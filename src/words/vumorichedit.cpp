@@ -96,6 +96,100 @@ TvumoRichEdit::TvumoRichEdit(QWidget* parent) : QTextEdit(parent), m_margins(new
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setTabChangesFocus(false);
     setAcceptRichText(true);
+    // Empty, the document holds no right-to-left text (see layoutHints).
+    QTextOption o = document()->defaultTextOption();
+    o.setTextDirection(Qt::LeftToRight);
+    document()->setDefaultTextOption(o);
+    connect(document(), &QTextDocument::contentsChange, this, &TvumoRichEdit::layoutHints);
+}
+
+namespace
+{
+
+// Whether the text holds a character that makes a paragraph right-to-left when it is the
+// first letter (what QTextBlock::textDirection() looks for).
+bool holdsRightToLeft(QStringView s)
+{
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        char32_t c = s[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(s[i], s[i + 1]);
+            ++i;
+        }
+        const QChar::Direction d = QChar::direction(c);
+        if (d == QChar::DirR || d == QChar::DirAL)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void TvumoRichEdit::layoutHints(int from, int, int added)
+{
+    if (m_reading)
+        return;
+    // A paragraph's layout forgets its shaping once laid out, so drawing the caret, moving it
+    // or asking for its line shapes the whole paragraph again: a long one keeps it (at some 30
+    // bytes a character) until its text changes.
+    constexpr int Long = 4000;
+    // Every change lays its whole paragraph out again, and most of that time goes on
+    // shaping; past this length the document is drawn unshaped (no ligatures, kerning from
+    // the font's kerning table only), which halves the time a key press takes.
+    constexpr int VeryLong = 50000;
+    // Every change also moves each paragraph after it, asking each for its direction: with
+    // no right-to-left letter anywhere every answer is left to right, and saying so for the
+    // whole document spares the search of each paragraph's text.
+    QTextDocument* doc = document();
+    bool veryLong = false;
+    const QTextBlock last = doc->findBlock(from + added);
+    for (QTextBlock b = doc->findBlock(from); b.isValid(); b = b.next()) {
+        if (b.length() > Long && !b.layout()->cacheEnabled())
+            b.layout()->setCacheEnabled(true);
+        veryLong = veryLong || b.length() > VeryLong;
+        if (b == last)
+            break;
+    }
+    const bool whole = from == 0 && from + added >= doc->characterCount() - 1;
+    bool rightToLeft = false;
+    if (!m_autoDirection || whole) {
+        // What a key press adds is read a character at a time; more, with the whole text in
+        // one copy (a cursor's selected text costs several).
+        constexpr int FewCharacters = 64;
+        if (added > FewCharacters) {
+            rightToLeft = holdsRightToLeft(doc->toRawText());
+        } else {
+            QString typed;
+            for (int i = from; i < from + added; ++i)
+                typed += doc->characterAt(i);
+            rightToLeft = holdsRightToLeft(typed);
+        }
+    }
+    // A document read or cleared as a whole is looked at anew; otherwise a hint, once
+    // needed, stays.
+    const bool unshaped = veryLong || (m_unshaped && !whole);
+    const bool autoDirection = rightToLeft || (m_autoDirection && !whole);
+    if (unshaped == m_unshaped && autoDirection == m_autoDirection)
+        return;
+    m_unshaped = unshaped;
+    m_autoDirection = autoDirection;
+    // Not while the document is telling of its change: both lay it all out again.
+    QMetaObject::invokeMethod(this, &TvumoRichEdit::applyLayoutHints, Qt::QueuedConnection);
+}
+
+void TvumoRichEdit::applyLayoutHints()
+{
+    QFont f = font();
+    const int others = f.styleStrategy() & ~QFont::PreferNoShaping;
+    f.setStyleStrategy(QFont::StyleStrategy(m_unshaped ? others | QFont::PreferNoShaping : others));
+    if (f.styleStrategy() != font().styleStrategy())
+        setFont(f);
+    QTextOption o = document()->defaultTextOption();
+    const Qt::LayoutDirection d = m_autoDirection ? Qt::LayoutDirectionAuto : Qt::LeftToRight;
+    if (o.textDirection() != d) {
+        o.setTextDirection(d);
+        document()->setDefaultTextOption(o);
+    }
 }
 
 bool TvumoRichEdit::isModified() const
@@ -132,6 +226,7 @@ QByteArray TvumoRichEdit::saveToBytes() const
 void TvumoRichEdit::loadFromBytes(const QByteArray& bytes)
 {
     const QFont font = currentFont();
+    m_reading = true;
     if (m_plain || !rtf::read(bytes, document())) {
         clearDocument();
         QString t = text::decodeText(bytes);
@@ -147,6 +242,9 @@ void TvumoRichEdit::loadFromBytes(const QByteArray& bytes)
         c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
         c.removeSelectedText();
     }
+    // One look at the whole document read, rather than one at each piece the reader adds.
+    m_reading = false;
+    layoutHints(0, 0, document()->characterCount() - 1);
     moveCursor(QTextCursor::Start);
     document()->clearUndoRedoStacks();
 }
@@ -278,18 +376,16 @@ int TvumoRichEdit::lineCount() const
 
 int TvumoRichEdit::lineOfPosition(int pos) const
 {
+    // Runs on every change for the status bar: the paragraph is looked up once, since asking
+    // each paragraph for its position costs a search of its own.
+    QTextBlock at = document()->findBlock(pos);
+    if (!at.isValid())
+        at = document()->lastBlock();
     int n = 0;
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-        const int lines = qMax(1, b.layout() ? b.layout()->lineCount() : 1);
-        if (b.contains(pos) || !b.next().isValid()) {
-            if (b.layout() && b.layout()->lineCount() > 0) {
-                const int i = b.layout()->lineForTextPosition(pos - b.position()).lineNumber();
-                return n + qMax(0, i);
-            }
-            return n;
-        }
-        n += lines;
-    }
+    for (QTextBlock b = document()->begin(); b.isValid() && b != at; b = b.next())
+        n += qMax(1, b.layout() ? b.layout()->lineCount() : 1);
+    if (at.layout() && at.layout()->lineCount() > 0)
+        n += qMax(0, at.layout()->lineForTextPosition(pos - at.position()).lineNumber());
     return n;
 }
 

@@ -116,12 +116,17 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
+    void layoutHints(int from, int removed, int added);
+    void applyLayoutHints();
     int length() const;
     // Reads the RTF at the caret as one undo step, dropping what passes MaxLength.
     bool insertRtf(const QByteArray& bytes);
     void insertPlain(QString text);
     TMargin* m_margins;
     bool m_plain = false;
+    bool m_unshaped = false;      // drawn without shaping, for a very long paragraph
+    bool m_autoDirection = false; // right-to-left text may be there
+    bool m_reading = false;       // loadFromBytes at work
 };
 
 } // namespace vumo
