@@ -156,7 +156,7 @@ struct Para {
     CharState endCh;        // the character format where the paragraph ends
     int cellEnd = 0;        // the table level whose cell the paragraph ends ("\cell")
     int rowEnd = 0;         // not a paragraph: the end of a row of this level ("\row")
-    RowDef row;             // with rowEnd: the row's definition
+    int row = -1;           // with rowEnd: the row's definition in Reader::m_rows
 };
 
 // The document as a tree: paragraphs and the tables between them.
@@ -410,6 +410,7 @@ private:
     // The definition of the row being read at each table level; level 0 takes what
     // belongs to none.
     std::array<RowDef, MaxTableDepth + 1> m_rowDefs{};
+    std::vector<RowDef> m_rows; // the definitions of the rows read
     int m_defLevel = 1;
     int m_borderSide = -1; // the cell side ("\clbrdrt" ...) the border words describe
     bool m_rowBorder = false;
@@ -1180,8 +1181,10 @@ void Reader::endRow(int level)
     Para& end = m_paras.back();
     end.fmt = m_cur.para;
     end.rowEnd = level;
-    end.row = m_rowDefs[size_t(level)];
-    end.row.next = CellDef();
+    // Kept apart: most paragraphs end no row, and the list of them must stay small.
+    end.row = int(m_rows.size());
+    m_rows.push_back(m_rowDefs[size_t(level)]);
+    m_rows.back().next = CellDef();
     m_paras.emplace_back();
 }
 
@@ -1499,7 +1502,7 @@ std::vector<Item> Reader::tree() const
                 l.cells.push_back(std::move(l.cell));
             l.cell.clear();
             if (!l.cells.empty())
-                l.table->rows.push_back({p.row, std::move(l.cells)});
+                l.table->rows.push_back({m_rows[size_t(p.row)], std::move(l.cells)});
             l.cells.clear();
             continue;
         }
@@ -1662,12 +1665,29 @@ void Reader::buildTable(QTextCursor& c, const Table& table, bool fresh)
         rows.push_back(std::move(spans));
     }
     std::sort(edges.begin(), edges.end());
-    // Edges a few twips apart are one: writers round each row on its own.
-    std::vector<int> grid;
-    for (int e : edges)
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    // Edges a few twips apart are one: writers round each row on its own. gridOf[k] is the
+    // grid column edge k falls on.
+    std::vector<int> grid, gridOf;
+    for (int e : edges) {
         if (grid.empty() || e - grid.back() > 8)
             grid.push_back(e);
+        gridOf.push_back(int(grid.size()) - 1);
+    }
     const int columns = int(grid.size()) - 1;
+    const auto column = [&](int edge) {
+        return gridOf[size_t(std::lower_bound(edges.begin(), edges.end(), edge) - edges.begin())];
+    };
+    // A cell narrower than the rounding has no column of its own: such a grid is no table.
+    for (auto& row : rows) {
+        int end = 0;
+        for (Span& s : row) {
+            s.col = column(s.left);
+            s.cols = column(s.right) - s.col;
+            asText = asText || s.cols < 1 || s.col < end;
+            end = s.col + s.cols;
+        }
+    }
     if (asText || columns < 1 || columns > MaxColumns) {
         for (const Row& row : table.rows) {
             Para line;
@@ -1682,18 +1702,12 @@ void Reader::buildTable(QTextCursor& c, const Table& table, bool fresh)
         }
         return;
     }
-    const auto column = [&](int edge) {
-        const auto it = std::upper_bound(grid.begin(), grid.end(), edge + 8);
-        return int(it - grid.begin()) - 1;
-    };
     // Spans on the grid, and cells merged down into the one above.
     std::vector<Span*> above(size_t(columns), nullptr);
     for (size_t r = 0; r < rows.size(); ++r) {
         std::vector<Span*> here(size_t(columns), nullptr);
         for (Span& s : rows[r]) {
             s.row = int(r);
-            s.col = column(s.left);
-            s.cols = qMax(1, column(s.right) - s.col);
             Span* top = above[size_t(s.col)];
             if (s.def->vMerge && !s.def->vMergeFirst && top && top->col == s.col) {
                 s.covered = true;
