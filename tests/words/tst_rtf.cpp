@@ -509,10 +509,9 @@ void TestRtf::badInputNeverBreaks_data()
                                          QByteArray(10, '}');
     QTest::newRow("junk") << QByteArray("{\\rtf1 ") + QByteArray::fromHex("00ff10fe7b5c27") +
                                  QByteArray(1000, '\x01');
-    // Found by the fuzzer: a cell narrower than the edges' rounding.
+    // Found by the fuzzer: cells closer than the rounding of cell edges, in a row never ended.
     QTest::newRow("cell narrower than the rounding")
-        << QByteArray("{\\rtf1\\trowd\\cellx1000\\cellx1005\\cellx3000\\intbl a\\cell b\\cell c"
-                      "\\cell\\row\\trowd\\cellx8\\cellx9\\intbl d\\cell e\\cell\\row}");
+        << QByteArray("{\\rtf1 \\cellx1500\\cellx1507\\itap2");
     QTest::newRow("color table junk") << QByteArray("{\\rtf1{\\colortbl\\red999\\green-5;;;}"
                                                     "\\cf99\\cb-3\\highlight2 x}");
 }
