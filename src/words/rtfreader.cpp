@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -332,6 +333,9 @@ public:
     Reader(const QByteArray& bytes, qsizetype from)
         : m_p(bytes.constData() + from), m_end(bytes.constData() + bytes.size())
     {
+        // Writers give a paragraph a few hundred bytes at least: growing the list step by
+        // step would copy it again and again.
+        m_paras.reserve(size_t(qMin<qsizetype>(bytes.size() / 256, 1 << 20)) + 1);
         m_paras.emplace_back();
         openGroup();
     }
@@ -798,7 +802,8 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
     if ((atGroupStart || ignorable) && partDestination(w))
         return;
     if (atGroupStart || ignorable) {
-        static const char* const skipped[] = {
+        // Looked up for each group's first word: a hash, not a walk of the list.
+        static const QSet<QByteArray> skipped = {
             "info",          "pict",         "header",    "headerl",
             "headerr",       "headerf",      "footer",    "footerl",
             "footerr",       "footerf",      "pntext",    "nonesttables",
@@ -868,11 +873,10 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
             dropped("form fields");
         else if (w == "annotation")
             dropped("comments");
-        for (const char* s : skipped)
-            if (w == s) {
-                setDest(Dest::Skip);
-                return;
-            }
+        if (skipped.contains(w)) {
+            setDest(Dest::Skip);
+            return;
+        }
         if (ignorable && w != "fldrslt" && w != "shppict") {
             setDest(Dest::Skip);
             return;

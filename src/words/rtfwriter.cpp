@@ -611,6 +611,7 @@ void Writer::footnote(const QTextFragment& frag)
 
 QByteArray Writer::run()
 {
+    m_body.reserve(qsizetype(m_doc->characterCount()) * 2);
     m_base = m_doc->defaultFont();
     fontIndex(m_base.family());
     m_symbol = fontIndex(QStringLiteral("Symbol"));

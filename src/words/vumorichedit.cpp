@@ -112,6 +112,8 @@ bool holdsRightToLeft(QStringView s)
 {
     for (qsizetype i = 0; i < s.size(); ++i) {
         char32_t c = s[i].unicode();
+        if (c < 0x0590)
+            continue; // no right-to-left letter comes before Hebrew
         if (QChar::isHighSurrogate(c) && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
             c = QChar::surrogateToUcs4(s[i], s[i + 1]);
             ++i;
