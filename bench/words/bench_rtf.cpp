@@ -8,6 +8,7 @@
 //       handlers), shown, and types N letters at FRACTION of the text (default: the middle).
 //       A key press counts from the key to the repainted editor; prints average, 99th
 //       percentile and worst per key. Several files are typed in by turns, side by side.
+#include "core/memory.h"
 #include "words/documents.h"
 #include "words/vumorichedit.h"
 #include "words/wordspage.h"
@@ -189,6 +190,7 @@ int typeIn(const QStringList& files, int keys, double at)
 
 int main(int argc, char** argv)
 {
+    vumo::keepFreedMemory(); // as the program does
     QApplication app(argc, argv);
     if (argc == 2 && std::strcmp(argv[1], "--type") != 0)
         return openAndSave(argv[1]);

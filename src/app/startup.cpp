@@ -5,6 +5,7 @@
 #include "app/setupform.h"
 #include "app/singleinstance.h"
 #include "app/smallforms.h"
+#include "core/memory.h"
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/store.h"
@@ -71,6 +72,7 @@ int createData(const QStringList& args)
 
 int runVumoOffice(int argc, char** argv)
 {
+    keepFreedMemory();
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);

@@ -360,6 +360,8 @@ private:
     void closeGroup();
     bool skipping() const { return m_cur.dest == Dest::Skip; }
     QTextCharFormat charFormat(const CharState& ch) const;
+    QTextCharFormat makeCharFormat(const CharState& ch) const;
+    mutable std::vector<std::pair<CharState, QTextCharFormat>> m_formats;
     QTextBlockFormat blockFormat(const ParaState& p) const;
     int codepageOf(int font) const;
     void setDest(Dest dest);
@@ -1339,6 +1341,19 @@ QColor Reader::color(int index) const
 }
 
 QTextCharFormat Reader::charFormat(const CharState& ch) const
+{
+    // A document uses a handful of formats over and over: the last few made are kept.
+    for (const auto& [state, format] : m_formats)
+        if (state == ch)
+            return format;
+    QTextCharFormat f = makeCharFormat(ch);
+    if (m_formats.size() >= 16)
+        m_formats.erase(m_formats.begin());
+    m_formats.emplace_back(ch, f);
+    return f;
+}
+
+QTextCharFormat Reader::makeCharFormat(const CharState& ch) const
 {
     QTextCharFormat f;
     auto font = m_fonts.constFind(ch.font < 0 ? m_deff : ch.font);

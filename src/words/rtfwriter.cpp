@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <QColor>
+#include <QHash>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -48,6 +49,7 @@ private:
         QTextCharFormat format; // the character format the words give
     };
     std::vector<Style> m_styles;
+    QHash<qint64, QByteArray> m_words; // by character format and style
     void frame(QTextFrame::iterator it, int depth);
     void block(const QTextBlock& b, int depth, const char* end);
     void picture(const QTextImageFormat& f, qsizetype count);
@@ -387,8 +389,13 @@ void Writer::block(const QTextBlock& b, int depth, const char* end)
             footnote(frag);
             continue;
         }
-        m_body +=
-            '{' + charWords(f, sheet > 0 ? m_styles[size_t(sheet) - 1].format : QTextCharFormat());
+        // Documents hold few formats in many runs: each format's words are made once.
+        const qint64 key = qint64(frag.charFormatIndex()) << 20 | qMax(0, sheet);
+        auto words = m_words.constFind(key);
+        if (words == m_words.constEnd())
+            words = m_words.insert(key, charWords(f, sheet > 0 ? m_styles[size_t(sheet) - 1].format
+                                                               : QTextCharFormat()));
+        m_body += '{' + *words;
         m_body += ' ';
         text(frag.text());
         m_body += '}';
