@@ -537,7 +537,7 @@ QByteArray Writer::rowDefinition(const QTextTable* t, int row)
             if (brush.style() != Qt::NoBrush)
                 out += "\\brdrcf" + QByteArray::number(colorIndex(brush.color()));
         }
-        // Left as "\\clpadt" and top as "\\clpadl", as Word writes them and readers read them.
+        // Left as "\clpadt" and top as "\clpadl", as Word writes them and readers read them.
         const std::pair<const char*, QTextFormat::Property> cellPads[] = {
             {"t", QTextFormat::TableCellLeftPadding},
             {"l", QTextFormat::TableCellTopPadding},
