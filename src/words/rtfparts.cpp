@@ -256,7 +256,7 @@ QByteArray NoteWriter::place(const QByteArray& body) const
         if (it == m_notes.end())
             continue;
         QByteArray text = it->second.text;
-        // The last paragraph keeps its "\\par": LibreOffice drops the format of a note's
+        // The last paragraph keeps its "\par": LibreOffice drops the format of a note's
         // paragraph that has none.
         if (text.endsWith('\n'))
             text.chop(1);

@@ -317,7 +317,7 @@ void Writer::block(const QTextBlock& b, int depth, const char* end)
     const QTextBlockFormat bf = b.blockFormat();
     const int sheet = styleIndex(b);
     // Each run gives its whole format: none comes from a style or the paragraph before.
-    // (pandoc reads a "\\plain" after "\\intbl" as the end of the table.)
+    // (pandoc reads a "\plain" after "\intbl" as the end of the table.)
     m_body += "\\pard\\plain";
     if (depth > 0)
         m_body += "\\intbl";
