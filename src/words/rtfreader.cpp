@@ -186,66 +186,6 @@ struct Font {
     int codepage = 0; // 0: the document's code page
 };
 
-int codepageOfCharset(int charset)
-{
-    switch (charset) {
-    case 0:
-        return 1252; // ANSI is Windows-1252 whatever the document's code page
-    case 77:
-        return 10000;
-    case 78:
-        return 10001;
-    case 79:
-        return 10003;
-    case 80:
-        return 10008;
-    case 81:
-        return 10002;
-    case 83:
-        return 10005;
-    case 84:
-        return 10004;
-    case 85:
-        return 10006;
-    case 86:
-        return 10081;
-    case 87:
-        return 10021;
-    case 88:
-        return 10029;
-    case 89:
-        return 10007;
-    case 128:
-        return 932;
-    case 129:
-        return 949;
-    case 134:
-        return 936;
-    case 136:
-        return 950;
-    case 161:
-        return 1253;
-    case 162:
-        return 1254;
-    case 163:
-        return 1258;
-    case 177:
-        return 1255;
-    case 178:
-        return 1256;
-    case 186:
-        return 1257;
-    case 204:
-        return 1251;
-    case 222:
-        return 874;
-    case 238:
-        return 1250;
-    default:
-        return 0;
-    }
-}
-
 QString decodeBytes(const QByteArray& bytes, int codepage)
 {
     return text::fromCodepage(bytes, codepage);
@@ -958,7 +898,7 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
             m_fontNum = n;
             m_fonts.insert(n, Font());
         } else if (w == "fcharset" && m_fontNum >= 0) {
-            m_fonts[m_fontNum].codepage = codepageOfCharset(n);
+            m_fonts[m_fontNum].codepage = text::codepageOfCharset(n);
         } else if (w == "cpg" && m_fontNum >= 0 && n > 0) {
             m_fonts[m_fontNum].codepage = n;
         } else if (w == "u") {

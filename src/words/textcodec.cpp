@@ -71,18 +71,94 @@ QByteArray codepageName(int codepage)
 QString fromCodepage(const QByteArray& bytes, int codepage)
 {
     if (codepage != 1252 && codepage > 0 && codepage != 437 && codepage != 850) {
-        // Stateless: an incomplete sequence at the end is an error, not text held back.
-        QStringDecoder dec(codepageName(codepage).constData(), QStringDecoder::Flag::Stateless);
-        if (!dec.isValid())
-            dec = QStringDecoder(("cp" + QByteArray::number(codepage)).constData(),
-                                 QStringDecoder::Flag::Stateless);
-        if (dec.isValid()) {
-            QString s = dec.decode(bytes);
-            if (!dec.hasError())
-                return s;
-        }
+        QString s = fromCodepageExact(bytes, codepage);
+        if (!s.isNull())
+            return s;
     }
     return fromCp1252(bytes);
+}
+
+QString fromCodepageExact(const QByteArray& bytes, int codepage)
+{
+    if (codepage <= 0)
+        return {};
+    if (bytes.isEmpty())
+        return QStringLiteral("");
+    if (codepage == 1252) {
+        QString s = fromCp1252(bytes);
+        return s.contains(QChar::ReplacementCharacter) ? QString() : s;
+    }
+    // Stateless: an incomplete sequence at the end is an error, not text held back.
+    QStringDecoder dec(codepageName(codepage).constData(), QStringDecoder::Flag::Stateless);
+    if (!dec.isValid())
+        dec = QStringDecoder(("cp" + QByteArray::number(codepage)).constData(),
+                             QStringDecoder::Flag::Stateless);
+    if (!dec.isValid())
+        return {};
+    QString s = dec.decode(bytes);
+    if (dec.hasError() || s.isNull())
+        return {};
+    return s;
+}
+
+int codepageOfCharset(int charset)
+{
+    switch (charset) {
+    case 0:
+        return 1252; // ANSI is Windows-1252 whatever the document's code page
+    case 77:
+        return 10000;
+    case 78:
+        return 10001;
+    case 79:
+        return 10003;
+    case 80:
+        return 10008;
+    case 81:
+        return 10002;
+    case 83:
+        return 10005;
+    case 84:
+        return 10004;
+    case 85:
+        return 10006;
+    case 86:
+        return 10081;
+    case 87:
+        return 10021;
+    case 88:
+        return 10029;
+    case 89:
+        return 10007;
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 163:
+        return 1258;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 222:
+        return 874;
+    case 238:
+        return 1250;
+    default:
+        return 0;
+    }
 }
 
 bool isLeadByte(int codepage, unsigned char byte)
