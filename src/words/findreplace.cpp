@@ -13,11 +13,36 @@ namespace vumo
 namespace
 {
 
-// Qt's case-insensitive comparison folds each code point by its simple case folding, which
-// never changes the length of the text: positions found in the text are document positions.
-Qt::CaseSensitivity sensitivity(const FindOptions& o)
+// Without Match Case every character is compared by its simple case folding, one UTF-16
+// character (or surrogate pair) for one, so positions in the folded text are document
+// positions. A character whose folding would need another length is compared as it is.
+QString folded(QStringView s)
 {
-    return o.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    QString out(s.size(), Qt::Uninitialized);
+    QChar* d = out.data();
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = s[i].unicode();
+        if (u < 0x80) {
+            d[i] = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u);
+        } else if (QChar::isHighSurrogate(u) && i + 1 < n && s[i + 1].isLowSurrogate()) {
+            const char32_t f = QChar::toCaseFolded(QChar::surrogateToUcs4(u, s[i + 1].unicode()));
+            const bool pair = QChar::requiresSurrogates(f);
+            d[i] = pair ? QChar(QChar::highSurrogate(f)) : s[i];
+            d[i + 1] = pair ? QChar(QChar::lowSurrogate(f)) : s[i + 1];
+            ++i;
+        } else {
+            const char32_t f = QChar::toCaseFolded(char32_t(u));
+            d[i] = QChar::requiresSurrogates(f) ? s[i] : QChar(char16_t(f));
+        }
+    }
+    return out;
+}
+
+// The text as compared: folded without Match Case.
+QString comparable(const QString& s, const FindOptions& o)
+{
+    return o.matchCase ? s : folded(s);
 }
 
 bool endsWord(QChar c)
@@ -46,8 +71,9 @@ public:
         bool boundary = false;
     };
 
+    // `text` and `needle` as compared (see comparable()).
     Finder(QStringView text, QStringView needle, const FindOptions& o)
-        : m_text(text), m_needle(needle), m_cs(sensitivity(o)), m_whole(o.wholeWord)
+        : m_text(text), m_needle(needle), m_whole(o.wholeWord)
     {
     }
 
@@ -55,7 +81,7 @@ public:
     qsizetype down(qsizetype from) const
     {
         for (qsizetype i = from; i <= m_text.size();) {
-            i = m_text.indexOf(m_needle, i, m_cs);
+            i = m_text.indexOf(m_needle, i);
             if (i < 0)
                 return -1;
             if (isWord(i))
@@ -69,7 +95,7 @@ public:
     qsizetype up(qsizetype end) const
     {
         for (qsizetype from = end - m_needle.size(); from >= 0;) {
-            const qsizetype i = m_text.lastIndexOf(m_needle, from, m_cs);
+            const qsizetype i = m_text.lastIndexOf(m_needle, from);
             if (i < 0)
                 return -1;
             if (isWord(i))
@@ -104,7 +130,6 @@ private:
 
     QStringView m_text;
     QStringView m_needle;
-    Qt::CaseSensitivity m_cs;
     bool m_whole;
 };
 
@@ -143,7 +168,7 @@ void applyStartAtTop(QTextCursor& c, FindOptions& options)
 
 bool sameFindText(const QString& a, const QString& b, const FindOptions& options)
 {
-    return a.compare(b, sensitivity(options)) == 0;
+    return a.size() == b.size() && comparable(a, options) == comparable(b, options);
 }
 
 QString notFoundText(const QString& findText, const FindOptions& options)
@@ -174,8 +199,9 @@ bool findStep(QTextEdit* editor, const QString& findText, const QString* replace
         c.setPosition(int(from));
     }
 
-    const QString text = editor->document()->toRawText();
-    const Finder finder(text, findText, options);
+    const QString text = comparable(editor->document()->toRawText(), options);
+    const QString needle = comparable(findText, options);
+    const Finder finder(text, needle, options);
     const qsizetype at = options.searchUp ? finder.up(from) : finder.down(from);
     if (at < 0) {
         editor->setTextCursor(c);
@@ -197,8 +223,9 @@ int replaceAll(QTextEdit* editor, const QString& findText, const QString& replac
     // Where the repeated steps would replace, worked out on the text before any change: each
     // step searches from the edge of its replacement away from it, so the text it searches is
     // the original one; only a whole-word test next to that edge sees the replacement.
-    const QString text = editor->document()->toRawText();
-    Finder finder(text, findText, options);
+    const QString text = comparable(editor->document()->toRawText(), options);
+    const QString needle = comparable(findText, options);
+    Finder finder(text, needle, options);
     const qsizetype n = findText.size();
     const bool up = options.searchUp;
     std::vector<qsizetype> starts;
