@@ -130,6 +130,11 @@ void TestFindReplace::findNext_data()
     QTest::newRow("case off: école finds ÉCOLE") << ecoles << 5 << 5 << "école" << 0 << 15 << "";
     QTest::newRow("case off: Greek")
         << QStringLiteral("ἡ ΣΟΦΙΑ") << 0 << 0 << "σοφια" << 0 << 2 << "";
+    QTest::newRow("case off: letters beyond the first plane")
+        << QStringLiteral("a \U00010428\U00010429 b \U00010400\U00010401") << 0 << 0
+        << QStringLiteral("\U00010400\U00010401") << 0 << 2 << "";
+    QTest::newRow("case off: capital sharp s")
+        << QStringLiteral("Maße") << 0 << 0 << QStringLiteral("MAẞE") << 0 << 0 << "";
     QTest::newRow("case on: ÉCOLE only") << ecoles << 0 << 0 << "ÉCOLE" << MatchCase << 15 << "";
     QTest::newRow("case on: CAT does not find cat")
         << cats << 0 << 0 << "CAT" << MatchCase << -1 << "\"CAT\" cannot be found";
