@@ -309,7 +309,7 @@ private:
     void endCell(int level);
     void endRow(int level);
     RowDef& rowDef() { return m_rowDefs[size_t(m_defLevel)]; }
-    bool rowWord(const QByteArray& w, bool hasParam, int n);
+    bool rowWord(const QByteArray& w, int n);
     std::vector<Item> tree() const;
     void buildItems(QTextCursor& c, const std::vector<const Cell*>& parts, bool cell = false);
     void buildParagraph(QTextCursor& c, const Para& p, bool fresh, bool cellStart = false);
@@ -924,7 +924,7 @@ void Reader::controlWord(const QByteArray& w, bool hasParam, int n)
         return;
     }
 
-    if (rowWord(w, hasParam, n))
+    if (rowWord(w, n))
         return;
     if (w == "par" || w == "sect") {
         endParagraph();
@@ -1135,7 +1135,7 @@ void Reader::endRow(int level)
 }
 
 // The words that define a table row and its cells; false for any other word.
-bool Reader::rowWord(const QByteArray& w, bool hasParam, int n)
+bool Reader::rowWord(const QByteArray& w, int n)
 {
     if (!(w.startsWith("tr") || w.startsWith("cl") || w.startsWith("brdr") || w == "cellx" ||
           w == "box"))
@@ -1241,7 +1241,6 @@ bool Reader::rowWord(const QByteArray& w, bool hasParam, int n)
     } else {
         return false;
     }
-    (void)hasParam;
     return true;
 }
 

@@ -35,6 +35,7 @@ private:
     int fontIndex(const QString& family);
     int colorIndex(const QColor& c);
     void text(const QString& s);
+    QByteArray encoded(const QString& s);
     QByteArray fieldArgument(const QString& address);
     QString family(const QTextCharFormat& f) const;
     QByteArray charWords(const QTextCharFormat& f, const QTextCharFormat& style = {});
@@ -212,6 +213,16 @@ void Writer::text(const QString& s)
     }
 }
 
+// Text as RTF, apart from the body being written.
+QByteArray Writer::encoded(const QString& s)
+{
+    QByteArray out;
+    std::swap(out, m_body);
+    text(s);
+    std::swap(out, m_body);
+    return out;
+}
+
 // A link's address as the HYPERLINK field takes it: "\l" and the bookmark for an address
 // within the document, else the address quoted, with a backslash before a quote or backslash.
 QByteArray Writer::fieldArgument(const QString& address)
@@ -225,12 +236,7 @@ QByteArray Writer::fieldArgument(const QString& address)
     value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     value.replace(QLatin1Char('"'), QLatin1String("\\\""));
     arg += QLatin1Char('"') + value + QLatin1Char('"');
-    const QByteArray save = m_body;
-    m_body.clear();
-    text(arg);
-    const QByteArray out = m_body;
-    m_body = save;
-    return out;
+    return encoded(arg);
 }
 
 // The content of a frame or a table cell, from it to its end.
@@ -585,12 +591,7 @@ QByteArray Writer::escaped(QString name)
 {
     name.remove(QLatin1Char(';')).remove(QLatin1Char('{')).remove(QLatin1Char('}'));
     name.remove(QLatin1Char('\\'));
-    const QByteArray save = m_body;
-    m_body.clear();
-    text(name);
-    const QByteArray out = m_body;
-    m_body = save;
-    return out;
+    return encoded(name);
 }
 
 // A document image; an image repeated in one fragment is written as often.
@@ -607,11 +608,7 @@ void Writer::footnote(const QTextFragment& frag)
     const int n = frag.charFormat().intProperty(FootnoteReference);
     QByteArray mark = "\\chftn";
     if (frag.text() != QString::number(n)) {
-        const QByteArray save = m_body;
-        m_body.clear();
-        text(frag.text());
-        mark = m_body;
-        m_body = save;
+        mark = encoded(frag.text());
     }
     m_body += m_notes.reference(n, mark);
 }
