@@ -60,6 +60,11 @@ bool insert(const QByteArray& bytes, QTextCursor& cursor);
 // The whole document as RTF.
 QByteArray write(const QTextDocument* doc);
 
+// Gives the pictures of a document made from part of another (a copied selection) the
+// images and kept bytes they have in the other: a document keeps its pictures apart from
+// its text.
+void copyPictures(const QTextDocument* from, QTextDocument* to);
+
 // What the document held when read that the editor could not keep, in words for a message
 // ("drawing objects", "revision marks"); empty when nothing was dropped.
 QStringList unkeptContent(const QTextDocument* doc);

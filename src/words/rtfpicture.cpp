@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QUrl>
 #include <QVariant>
@@ -251,6 +252,24 @@ QByteArray keptPicture(const QTextDocument* doc, const QString& name)
     if (!name.startsWith(NamePrefix))
         return {};
     return doc->resource(QTextDocument::UserResource, keptUrl(name)).toByteArray();
+}
+
+void copyPictures(const QTextDocument* from, QTextDocument* to)
+{
+    for (QTextBlock b = to->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (!f.isImageFormat())
+                continue;
+            const QUrl url(f.toImageFormat().name());
+            if (to->resource(QTextDocument::ImageResource, url).isValid())
+                continue;
+            to->addResource(QTextDocument::ImageResource, url,
+                            from->resource(QTextDocument::ImageResource, url));
+            const QByteArray kept = keptPicture(from, url.toString());
+            if (!kept.isEmpty())
+                to->addResource(QTextDocument::UserResource, keptUrl(url.toString()), kept);
+        }
 }
 
 QByteArray writePicture(const QTextDocument* doc, const QTextImageFormat& f)

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPrinter>
 #include <QSaveFile>
 #include <QTextBlock>
@@ -273,8 +274,9 @@ constexpr const char* RtfForms[] = {"text/rtf", "application/rtf", "text/richtex
 class SelectionMimeData : public QMimeData
 {
 public:
-    SelectionMimeData(QMimeData* own, const QTextDocumentFragment& fragment, const QFont& font)
-        : m_own(own), m_fragment(fragment), m_font(font)
+    SelectionMimeData(QMimeData* own, const QTextDocumentFragment& fragment,
+                      const QTextDocument* source)
+        : m_own(own), m_fragment(fragment), m_font(source->defaultFont()), m_source(source)
     {
     }
 
@@ -293,6 +295,9 @@ protected:
             QTextDocument scratch;
             scratch.setDefaultFont(m_font);
             QTextCursor(&scratch).insertFragment(m_fragment);
+            // The pictures stay with the editor's document, while it is there.
+            if (m_source)
+                rtf::copyPictures(m_source, &scratch);
             return rtf::write(&scratch);
         }
         if (m_own && m_own->hasFormat(form))
@@ -304,6 +309,7 @@ private:
     std::unique_ptr<QMimeData> m_own;
     QTextDocumentFragment m_fragment;
     QFont m_font;
+    QPointer<const QTextDocument> m_source;
 };
 
 } // namespace
@@ -491,7 +497,7 @@ void TvumoRichEdit::insertFromMimeData(const QMimeData* source)
 QMimeData* TvumoRichEdit::createMimeDataFromSelection() const
 {
     return new SelectionMimeData(QTextEdit::createMimeDataFromSelection(), textCursor().selection(),
-                                 document()->defaultFont());
+                                 document());
 }
 
 } // namespace vumo

@@ -5,6 +5,7 @@
 #include "messagerecorder.h"
 #include "words/documents.h"
 #include "words/rtf.h"
+#include "words/rtfpicture.h"
 #include "words/vumorichedit.h"
 #include "words/wordspage.h"
 
@@ -145,6 +146,7 @@ private Q_SLOTS:
     void pasteLimitsRichTextToMaxLength();
     void copyOffersRtf_data();
     void copyOffersRtf();
+    void copyKeepsPictures();
 };
 
 void TestDocuments::newReusesAnEmptyDocument()
@@ -976,6 +978,34 @@ void TestDocuments::copyOffersRtf()
         at.setPosition(i + 1);
         QCOMPARE(at.charFormat().fontWeight() >= QFont::Bold, i == bold);
     }
+}
+
+// A copied picture comes out with its own bytes: the document keeps pictures apart from the
+// text the selection holds.
+void TestDocuments::copyKeepsPictures()
+{
+    QFile png(QStringLiteral(VUMO_TEST_DATA "/rtf/interop-picture.png"));
+    QVERIFY(png.open(QIODevice::ReadOnly));
+    const QByteArray bytes = png.readAll();
+    TvumoRichEdit e;
+    e.loadFromBytes("{\\rtf1 see {\\pict\\pngblip\\picwgoal600\\pichgoal450 " + bytes.toHex() +
+                    "} here\\par}");
+    e.selectAll();
+    e.copy();
+    const QMimeData* md = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(md && md->hasFormat("text/rtf"));
+    QTextDocument back;
+    QVERIFY(rtf::read(md->data("text/rtf"), &back));
+    QStringList names;
+    for (QTextBlock b = back.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) {
+                const QTextImageFormat f = it.fragment().charFormat().toImageFormat();
+                QCOMPARE(f.width(), 40.0);
+                names << f.name();
+            }
+    QCOMPARE(names.size(), 1);
+    QCOMPARE(rtf::keptPicture(&back, names[0]), bytes);
 }
 
 int main(int argc, char** argv)
