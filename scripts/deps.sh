@@ -7,12 +7,15 @@ pkgs=(
     # Building (ccache and mold only make rebuilds and links faster).
     build-essential cmake ninja-build pkg-config ccache mold
     qt6-base-dev qt6-serialport-dev libsqlite3-dev libgl1-mesa-dev libxkbcommon-dev
-    libzip-dev libgmime-3.0-dev libxml2-dev
+    libzip-dev libgmime-3.0-dev libxml2-dev libhunspell-dev
     # Running: the store's SQL driver, the fonts documents name, certificates to verify
     # mail servers with.
     libqt6sql6-sqlite fonts-dejavu-core fonts-liberation ca-certificates
     # Opening webmarks in the desktop's browser.
     xdg-utils
+    # Spelling: the checker and the dictionaries of the eight interface languages.
+    hunspell hunspell-nl hunspell-en-us hunspell-fr hunspell-de-de hunspell-it hunspell-no
+    hunspell-es hunspell-sv
 )
 test_pkgs=(
     # Mail servers on loopback, started by the tests, and their throw-away certificates.
