@@ -163,9 +163,17 @@ TCharMapForm::TCharMapForm(QTextEdit* editor, QWidget* parent) : QDialog(parent)
     m_map->setColor(palette().color(QPalette::ToolTipBase));
     m_map->setMinimumSize(m_map->sizeHint());
     if (editor) {
-        // The font at the caret, as the document shows it.
-        m_map->setFont(
-            editor->textCursor().charFormat().font().resolve(editor->document()->defaultFont()));
+        // The name and size at the caret, as the document shows them; set one by one so
+        // that the dialog's own font cannot take their place.
+        const QFont at =
+            editor->textCursor().charFormat().font().resolve(editor->document()->defaultFont());
+        QFont f;
+        f.setFamilies(at.families().isEmpty() ? QStringList{at.family()} : at.families());
+        if (at.pointSizeF() > 0)
+            f.setPointSizeF(at.pointSizeF());
+        else
+            f.setPixelSize(at.pixelSize());
+        m_map->setFont(f);
     }
     connect(m_charset, &QComboBox::currentIndexChanged, this,
             [this] { m_map->setCharset(m_charset->currentData().toInt()); });
@@ -189,6 +197,7 @@ TCharMapForm::TCharMapForm(QTextEdit* editor, QWidget* parent) : QDialog(parent)
     auto* v = new QVBoxLayout(this);
     v->addWidget(m_map, 1);
     v->addLayout(panel);
+    v->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TCharMapForm::BtnOKClick()

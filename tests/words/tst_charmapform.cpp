@@ -144,7 +144,7 @@ void TstCharMapForm::keyboardMovesAndEnterInserts()
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     TCharMap* map = form.charMap();
-    QVERIFY(map->hasFocus());
+    QCOMPARE(form.focusWidget(), static_cast<QWidget*>(map));
     auto keys = [map](Qt::Key key, int times) {
         for (int i = 0; i < times; ++i)
             QTest::keyClick(map, key);

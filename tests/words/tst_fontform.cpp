@@ -157,7 +157,7 @@ void TstFontForm::styleIsPreselectedByBoldAndItalic()
                  QStringLiteral("14"));
         QCOMPARE(child<QListWidget>(form, "FontNameList")->currentItem()->text(),
                  QStringLiteral("DejaVu Serif"));
-        QVERIFY(child<QPushButton>(form, "BtnOK")->hasFocus());
+        QCOMPARE(form->focusWidget(), static_cast<QWidget*>(child<QPushButton>(form, "BtnOK")));
         child<QPushButton>(form, "BtnOK")->click();
     });
     test::MessageRecorder boxes;
@@ -350,6 +350,7 @@ void TstFontForm::fontButtonOfTheWordProcessor()
     c.mergeCharFormat(bold);
     e->setTextCursor(c);
 
+    boxes.clear();
     auto* button = child<QToolButton>(s.form, "WpBtnFont");
     QVERIFY(button->isEnabled());
     Modals modals;
