@@ -1,11 +1,13 @@
 #include "app/setupform.h"
 
 #include "core/dataset.h"
+#include "core/glyphs.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "core/timers.h"
 #include "mail/cipher.h"
 #include "mail/mailaccount.h"
+#include "words/fontform.h"
 
 #include <array>
 #include <QCheckBox>
@@ -324,12 +326,11 @@ void TSetupForm::buildUserTab(QWidget* page)
     wl->addWidget(label(QStringLiteral("Backup"), m_backup), 0, 0);
     wl->addLayout(backupRow, 0, 1);
 
-    // The document font is chosen with the font dialog of the word processor, which is
-    // not part of the program yet; the labels still show the stored font.
-    m_fontBtn = new QPushButton(QStringLiteral("Font..."));
+    // The document font, chosen with the word processor's font dialog.
+    m_fontBtn = new QPushButton(glyph(Pic::FontA), QStringLiteral("Font..."));
     m_fontBtn->setObjectName(QStringLiteral("BtnFont"));
     m_fontBtn->setAccessibleName(QStringLiteral("Document font"));
-    m_fontBtn->setEnabled(false);
+    connect(m_fontBtn, &QPushButton::clicked, this, &TSetupForm::BtnFontClick);
     m_fontName = new QLabel;
     m_fontName->setObjectName(QStringLiteral("LblFontName"));
     m_fontSize = new QLabel;
@@ -669,6 +670,34 @@ int TSetupForm::openDialog()
 {
     ensureBuilt();
     return exec();
+}
+
+void TSetupForm::BtnFontClick()
+{
+    Settings& s = *m_ctx.settings;
+    FontChoice start;
+    start.name = s.line(LnFontName);
+    start.size = s.line(LnFontSize);
+    start.style = fontStyleEntries().front();
+    start.color = palette().color(QPalette::Text);
+    start.background = palette().color(QPalette::Base);
+    TFontForm form(start, this);
+    form.setNameAndSizeOnly();
+    if (form.exec() != QDialog::Accepted)
+        return;
+    // As in a document, the name is taken even when the size cannot be; the size line only
+    // ever holds a size the editor can use.
+    const FontChoice chosen = form.choice();
+    s.setLine(LnFontName, chosen.name);
+    m_fontName->setText(chosen.name);
+    QString error;
+    const std::optional<int> size = fontSizeOf(chosen.size, &error);
+    if (!size) {
+        msg::standardError(this, error);
+        return;
+    }
+    s.setLine(LnFontSize, QString::number(*size));
+    m_fontSize->setText(s.line(LnFontSize));
 }
 
 void TSetupForm::loadControls(bool reportErrors)

@@ -165,6 +165,8 @@ private:
     void BtnCancelClick();
     void DBCtrlGrid1KeyDown(QKeyEvent* event);
 
+    // Opens the font dialog for the document font: name and size only.
+    void BtnFontClick();
     void SetupOkBtnClick();
     void SetupCancelBtnClick();
     void CmBxBackupChange(int index);

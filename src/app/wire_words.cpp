@@ -2,6 +2,7 @@
 #include "app/mnform.h"
 #include "app/wiring.h"
 #include "words/documents.h"
+#include "words/fontform.h"
 #include "words/wordspage.h"
 
 #include <QCheckBox>
@@ -47,6 +48,10 @@ void wireWordsPage(TMnForm& form, TDataMod& dm, WordsPage& ui)
           static_cast<QWidget*>(ui.WpBtnFilePrint), static_cast<QWidget*>(ui.WpBtnUndo),
           static_cast<QWidget*>(ui.CkBoxText)})
         w->setEnabled(true);
+
+    QObject::connect(ui.WpBtnFont, &QAbstractButton::clicked, docs,
+                     [docs] { runFontDialog(docs->current()); });
+    ui.WpBtnFont->setEnabled(true);
 
     QObject::connect(dm.TimerBackup, &QTimer::timeout, docs, &Documents::backupPass);
 }

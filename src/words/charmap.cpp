@@ -2,6 +2,7 @@
 
 #include "words/textcodec.h"
 
+#include <algorithm>
 #include <QList>
 
 namespace vumo
@@ -168,6 +169,26 @@ CharMapCell charMapCell(int charset, CharMapPos cell)
 {
     const int code = charMapCode(cell);
     return {code, charMapCharacter(charset, code)};
+}
+
+int charMapEdge(int size, int cells, int index)
+{
+    const int cell = std::max(0, (size - 1) / cells);
+    const int leftOver = std::max(0, size - cells * cell - 1);
+    return index * cell + std::min(index, leftOver);
+}
+
+int charMapCellIndex(int size, int cells, int coordinate)
+{
+    if (coordinate < 0 || coordinate >= size)
+        return -1;
+    for (int i = 0; i < cells; ++i) {
+        // The closing border line of the last cell is still that cell.
+        if (coordinate < charMapEdge(size, cells, i + 1) ||
+            (i == cells - 1 && coordinate == charMapEdge(size, cells, cells)))
+            return i;
+    }
+    return -1;
 }
 
 } // namespace vumo

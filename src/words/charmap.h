@@ -56,4 +56,11 @@ struct CharMapCell {
 };
 CharMapCell charMapCell(int charset, CharMapPos cell);
 
+// Where cell `index` of `cells` begins along a side of `size` pixels (index == cells gives
+// the closing border line). Every cell is (size - 1) / cells wide, the pixels left over go
+// one each to the first cells, and neighbouring cells share their border line.
+int charMapEdge(int size, int cells, int index);
+// The cell a coordinate along that side falls in; -1 outside all cells.
+int charMapCellIndex(int size, int cells, int coordinate);
+
 } // namespace vumo

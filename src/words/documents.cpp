@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "words/charmapform.h"
 #include "words/rtf.h"
 
 #include <algorithm>
@@ -295,8 +296,9 @@ void Documents::setupMenu()
     m->addSeparator()->setObjectName(QStringLiteral("N2"));
     QMenu* ins = m->addMenu(QStringLiteral("Insert"));
     ins->menuAction()->setObjectName(QStringLiteral("Insert1"));
-    // The character map and the PGP key come with their own features.
-    add(ins, "Character1", QStringLiteral("Character"))->setEnabled(false);
+    connect(add(ins, "Character1", QStringLiteral("Character")), &QAction::triggered, this,
+            &Documents::Character1Click);
+    // The PGP key comes with its own feature.
     connect(add(ins, "InsertFile1", QStringLiteral("File")), &QAction::triggered, this,
             &Documents::InsertFile1Click);
     add(ins, "PGPpublickey1", QStringLiteral("PGP public key"))->setEnabled(false);
@@ -480,6 +482,14 @@ void Documents::CkBoxTextClick(bool checked)
 {
     if (m_current)
         m_current->setPlainTextMode(checked);
+}
+
+void Documents::Character1Click()
+{
+    if (!m_current)
+        return;
+    TCharMapForm form(m_current, m_ui.page->window());
+    form.exec();
 }
 
 void Documents::InsertFile1Click()

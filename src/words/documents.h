@@ -72,6 +72,8 @@ public:
     void WpBtnUndoClick();
     void CkBoxTextClick(bool checked);
     void InsertFile1Click();
+    // The character map: inserts the chosen character into the current document.
+    void Character1Click();
     void setAlignment(Qt::Alignment a);
     void setBullet();
     void goToLine();
