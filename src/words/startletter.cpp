@@ -142,7 +142,8 @@ TWpStartLtrForm::TWpStartLtrForm(Dataset* contacts, QWidget* parent)
     for (int i = 0; i < 8; ++i)
         width += WpStartLtrGrid->columnWidth(i);
     clientArea()->setMinimumSize(qMin(width + 30, 760), 220);
-    resize(sizeHint().expandedTo(QSize(qMin(width + 30, 760), 260)));
+    // A fixed dialog border: the grid scrolls, the window does not grow.
+    setFixedSize(sizeHint().expandedTo(QSize(qMin(width + 30, 760), 260)));
     WpStartLtrGrid->setFocus();
 }
 
