@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTextDocument>
 #include <vector>
 
 namespace
@@ -125,6 +127,8 @@ int main(int argc, char** argv)
         editor.setPlainText(text);
         editor.document()->clearUndoRedoStacks();
         editor.moveCursor(QTextCursor::Start);
+        // As in a document open for a while: laid out to its end, nothing left to paint.
+        editor.document()->documentLayout()->documentSize();
         for (int i = 0; i < 20; ++i)
             QApplication::processEvents();
         startTop->setChecked(true);
@@ -143,8 +147,14 @@ int main(int argc, char** argv)
         while (settle.elapsed() < 300)
             QApplication::processEvents();
         paints = count.paints;
-        if (editor.toPlainText() != expected || editor.document()->availableUndoSteps() != 1) {
-            std::fprintf(stderr, "Replace All gave another text or undo steps\n");
+        if (editor.toPlainText() != expected) {
+            std::fprintf(stderr, "Replace All gave another text\n");
+            return 1;
+        }
+        // One undo step: a single undo brings the whole text back.
+        editor.undo();
+        if (editor.toPlainText() != text) {
+            std::fprintf(stderr, "one undo did not bring the text back\n");
             return 1;
         }
 

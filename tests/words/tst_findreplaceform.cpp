@@ -222,9 +222,9 @@ void TestFindReplaceForm::replaceAllIsOneUndoStep()
     QCOMPARE(e->toPlainText(), QString("a cat; a oar cat, a end"));
     QCOMPARE(boxes.texts(), QStringList{"\"the\" cannot be found"});
     QVERIFY(e->isModified());
-    QCOMPARE(e->document()->availableUndoSteps(), 1);
     e->undo();
     QCOMPARE(e->toPlainText(), text);
+    QVERIFY(!e->document()->isUndoAvailable());
 
     // Through the button, whole words only: "other" keeps its letters.
     boxes.clear();
