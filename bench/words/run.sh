@@ -136,4 +136,9 @@ verdict "a key press among tables and pictures at most 1.5 times one in plain te
 
 echo "== typing in one paragraph of 400,000 characters"
 "$bin/bench_rtf" --type --keys 200 "$work/long.rtf"
+echo "== Replace All of \"the\" in a shown editor, against sed 's/the/THE/g'"
+"$bin/bench_replace" --runs 5 "$work" | tee "$work/replace"
+ratio=$(sed -nE 's/^ratio: ([0-9.]+)/\1/p' "$work/replace")
+verdict "Replace All at most 2 times sed" "$(python3 -c "print(int($ratio <= 2))")" "ratio $ratio"
+
 exit $failed

@@ -3,10 +3,13 @@
 #include "app/wiring.h"
 #include "words/documents.h"
 #include "words/fontform.h"
+#include "words/findreplaceform.h"
+#include "words/startletter.h"
 #include "words/wordspage.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -54,6 +57,20 @@ void wireWordsPage(TMnForm& form, TDataMod& dm, WordsPage& ui)
     ui.WpBtnFont->setEnabled(true);
 
     QObject::connect(dm.TimerBackup, &QTimer::timeout, docs, &Documents::backupPass);
+
+    auto* letter = new StartLetter(docs, dm.CbContTbl, &form, docs);
+    letter->setObjectName(QStringLiteral("StartLetter"));
+    QObject::connect(ui.WpBtnStartLtr, &QAbstractButton::clicked, letter,
+                     &StartLetter::WpBtnStartLtrClick);
+    ui.WpBtnStartLtr->setEnabled(true);
+
+    QObject::connect(ui.WpBtnReplace, &QAbstractButton::clicked, docs, [&form, docs] {
+        const QPointer<Documents> d = docs;
+        TFindReplaceForm::instance(&form, [d]() -> QTextEdit* {
+            return d ? d->current() : nullptr;
+        })->open();
+    });
+    ui.WpBtnReplace->setEnabled(true);
 }
 
 } // namespace

@@ -437,16 +437,23 @@ bool Documents::WpBtnFileCloseClick()
         m_current->setPlainTextMode(false);
         m_ui.tabs->setTabText(0, untitled());
     } else {
-        // The tab owns its editor: both go together, and the current editor moves on to the
-        // first tab before the old one is destroyed.
-        QWidget* page = m_ui.tabs->currentWidget();
-        m_ui.tabs->removeTab(m_ui.tabs->currentIndex());
-        m_ui.tabs->setCurrentIndex(0);
-        tabChanged(0);
-        delete page;
+        dropCurrentTab();
     }
     showPlainTextFlag();
     return true;
+}
+
+void Documents::dropCurrentTab()
+{
+    if (count() < 2)
+        return;
+    // The tab owns its editor: both go together, and the current editor moves on to the
+    // first tab before the old one is destroyed.
+    QWidget* page = m_ui.tabs->currentWidget();
+    m_ui.tabs->removeTab(m_ui.tabs->currentIndex());
+    m_ui.tabs->setCurrentIndex(0);
+    tabChanged(0);
+    delete page;
 }
 
 bool Documents::closeAll()

@@ -78,6 +78,9 @@ public:
     void setBullet();
     void goToLine();
     void statusClick(int section);
+    // With two or more tabs the current one goes with its editor, unasked, and the first tab
+    // becomes current; a single tab stays.
+    void dropCurrentTab();
 
     // Closes every document, first tab first, asking for each changed one; false when the
     // user cancelled, which stops the close.
