@@ -2,6 +2,7 @@
 #include "app/mnform.h"
 #include "app/wiring.h"
 #include "words/documents.h"
+#include "words/previewprinter.h"
 #include "words/wordspage.h"
 
 #include <QCheckBox>
@@ -49,6 +50,17 @@ void wireWordsPage(TMnForm& form, TDataMod& dm, WordsPage& ui)
         w->setEnabled(true);
 
     QObject::connect(dm.TimerBackup, &QTimer::timeout, docs, &Documents::backupPass);
+
+    // Print preview of the current document.
+    auto* preview = new TPreviewPrinter(&form);
+    preview->setObjectName(QStringLiteral("Preview"));
+    QObject::connect(ui.BtnPrtPrev, &QAbstractButton::clicked, preview, [preview, docs, &form] {
+        if (!docs->current())
+            return;
+        preview->PreviewRichEdit(docs->current());
+        preview->ShowPreview(&form);
+    });
+    ui.BtnPrtPrev->setEnabled(true);
 }
 
 } // namespace
