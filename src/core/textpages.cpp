@@ -141,7 +141,11 @@ void TextPages::paint(QPainter* painter, int page, const QRectF& clip) const
         painter->translate(m_text.left(), m_text.top() - page * h);
         QAbstractTextDocumentLayout::PaintContext ctx;
         ctx.palette.setColor(QPalette::Text, Qt::black);
-        ctx.clip = band.translated(-m_text.left(), page * h - m_text.top());
+        // The layout draws a line that touches the clip's edge, so the line that starts the
+        // next page (or ends the one before) would go into the file unseen, its text found
+        // twice by a search of the PDF: half a dot in from both page edges leaves it out.
+        const QRectF onPage(-m_text.left(), page * h + 0.5, m_paper.width(), h - 1);
+        ctx.clip = band.translated(-m_text.left(), page * h - m_text.top()).intersected(onPage);
         m_doc->documentLayout()->draw(painter, ctx);
         painter->restore();
     }

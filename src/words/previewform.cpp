@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -218,9 +219,10 @@ void TPreviewForm::buildControls()
     HandCursorBut =
         toolButton(bar, "HandCursorBut",
                    QStringLiteral("Selects the Hand Tool to pan across the Page"), handIcon());
+    auto* tools = new QButtonGroup(this);
     for (QToolButton* b : {ZoomCursorBut, HandCursorBut}) {
         b->setCheckable(true);
-        b->setAutoExclusive(true);
+        tools->addButton(b);
     }
     OnePageBut =
         toolButton(bar, "OnePageBut", QStringLiteral("Display One page at a time"), QIcon());
@@ -228,9 +230,10 @@ void TPreviewForm::buildControls()
     TwoPageBut =
         toolButton(bar, "TwoPageBut", QStringLiteral("Display Two pages side by side"), QIcon());
     TwoPageBut->setText(QStringLiteral("&2"));
+    auto* pagesShown = new QButtonGroup(this);
     for (QToolButton* b : {OnePageBut, TwoPageBut}) {
         b->setCheckable(true);
-        b->setAutoExclusive(true);
+        pagesShown->addButton(b);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setMinimumSize(28, 28);
     }
@@ -330,11 +333,19 @@ double TPreviewForm::screenDpiY() const
     return logicalDpiY();
 }
 
-double TPreviewForm::zoomOf(int entry) const
+QSizeF TPreviewForm::pageInches() const
 {
     const TextPages& pages = m_preview->pages();
-    const double pageW = pages.paperSize().width() / pages.dpiX();
-    const double pageH = pages.paperSize().height() / pages.dpiY();
+    const QSizeF paper = pages.paperSize();
+    if (paper.isEmpty())
+        return QSizeF(8.5, 11); // nothing laid out yet
+    return QSizeF(paper.width() / pages.dpiX(), paper.height() / pages.dpiY());
+}
+
+double TPreviewForm::zoomOf(int entry) const
+{
+    const QSizeF page = pageInches();
+    const double pageW = page.width(), pageH = page.height();
     const QSize client = ScrollBox1->viewport()->size();
     switch (entry) {
     case -1:
@@ -394,9 +405,8 @@ void TPreviewForm::layoutPanels()
         m_two = false;
     (m_two ? TwoPageBut : OnePageBut)->setChecked(true);
 
-    const TextPages& pages = m_preview->pages();
-    const double pageW = pages.paperSize().width() / pages.dpiX();
-    const double pageH = pages.paperSize().height() / pages.dpiY();
+    const QSizeF page = pageInches();
+    const double pageW = page.width(), pageH = page.height();
     const int h = int(screenDpiY() * m_zoom * pageH);
     const int w = int(screenDpiX() * m_zoom * pageW);
     PagePanel->resize(w, h);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <QPoint>
+#include <QSizeF>
 #include <QString>
 
 class QComboBox;
@@ -111,6 +112,7 @@ private:
     void layoutPanels();
     void updateNavigation();
     void updateCursor();
+    QSizeF pageInches() const;
     double screenDpiX() const;
     double screenDpiY() const;
 
