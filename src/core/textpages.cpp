@@ -141,12 +141,30 @@ void TextPages::paint(QPainter* painter, int page, const QRectF& clip) const
         painter->translate(m_text.left(), m_text.top() - page * h);
         QAbstractTextDocumentLayout::PaintContext ctx;
         ctx.palette.setColor(QPalette::Text, Qt::black);
-        // The layout draws a line that touches the clip's edge, so the line that starts the
-        // next page (or ends the one before) would go into the file unseen, its text found
-        // twice by a search of the PDF: half a dot in from both page edges leaves it out.
-        const QRectF onPage(-m_text.left(), page * h + 0.5, m_paper.width(), h - 1);
+        // What is drawn outside the clip still goes into a PDF, unseen, and a search of the
+        // file finds that text twice. The layout draws a line that touches the clip's edge
+        // (half a dot in from both page edges leaves it out), and of a paragraph that began
+        // on an earlier page it draws the last line before the clip too: that paragraph's
+        // lines on this page are drawn one by one, the rest of the page below it.
+        QRectF onPage(-m_text.left(), page * h + 0.5, m_paper.width(), h - 1);
+        const double pageTop = page * h, pageEnd = (page + 1) * h;
+        const QTextBlock first = m_doc->findBlock(
+            m_doc->documentLayout()->hitTest(QPointF(0, pageTop + 1), Qt::FuzzyHit));
+        const QTextLayout* tl = first.isValid() ? first.layout() : nullptr;
+        if (tl && tl->position().y() < pageTop &&
+            QTextCursor(first).currentFrame() == m_doc->rootFrame()) {
+            for (int i = 0; i < tl->lineCount(); ++i) {
+                const QTextLine l = tl->lineAt(i);
+                const double y = tl->position().y() + l.y();
+                if (y >= pageTop - 0.5 && y + l.height() <= pageEnd + 0.5)
+                    l.draw(painter, tl->position());
+            }
+            const double below = m_doc->documentLayout()->blockBoundingRect(first).bottom();
+            onPage.setTop(std::max(onPage.top(), below + 0.01));
+        }
         ctx.clip = band.translated(-m_text.left(), page * h - m_text.top()).intersected(onPage);
-        m_doc->documentLayout()->draw(painter, ctx);
+        if (onPage.height() > 0 && !ctx.clip.isEmpty())
+            m_doc->documentLayout()->draw(painter, ctx);
         painter->restore();
     }
     for (const PageText& t : m_texts[size_t(page)]) {

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPaintEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -170,6 +171,9 @@ TPreviewForm::TPreviewForm(TPreviewPrinter* preview, QWidget* parent)
     buildControls();
 
     selectEntry(FitPage);
+    // The whole screen also where no window manager maximises it.
+    if (QScreen* s = screen())
+        setGeometry(s->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
     ZoomCursorBut->setChecked(true);
     updateCursor();

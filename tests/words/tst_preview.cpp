@@ -14,6 +14,7 @@
 #include "words/vumorichedit.h"
 #include "words/wordspage.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
@@ -57,7 +58,11 @@ QString lines(int n)
 // Where a word's box is, for failure messages.
 QString where(const PdfWord& w)
 {
-    return QStringLiteral("%1 at %2, %3 pt").arg(w.text).arg(w.box.left()).arg(w.box.top());
+    return QStringLiteral("%1 at %2, %3 pt on page %4")
+        .arg(w.text)
+        .arg(w.box.left())
+        .arg(w.box.top())
+        .arg(w.page + 1);
 }
 
 struct Preview {
@@ -85,6 +90,7 @@ private Q_SLOTS:
     void pageCounts();
     void printedPagesMatchPreview_data();
     void printedPagesMatchPreview();
+    void paragraphAcrossPages();
     void neverInsideUnprintableBorder();
     void printUsesTheSameLayout();
     void headerFooterPageNumber_data();
@@ -184,6 +190,34 @@ void TestPreview::printedPagesMatchPreview()
         QVERIFY2(!w.box.isEmpty(), qPrintable(marks[page]));
         QVERIFY2(qAbs(w.box.left() - 72) < 1.5, qPrintable(where(w)));
         QVERIFY2(w.box.top() >= 71.5 && w.box.top() < 76, qPrintable(where(w)));
+    }
+}
+
+// A paragraph that runs over three pages: every word once, each page's first line at the top
+// margin, nothing above or below the text area (a PDF holds text drawn outside the page's
+// clip, unseen but found by a search).
+void TestPreview::paragraphAcrossPages()
+{
+    if (!havePoppler())
+        QSKIP("poppler-utils is not installed");
+    QStringList words;
+    for (int i = 0; i < 2400; ++i)
+        words << QStringLiteral("w%1").arg(i);
+    Preview p(("{\\rtf1\\fs24 Start " + words.join(' ') + "\\par Next paragraph\\par}").toLatin1());
+    QVERIFY(p.preview.PageCount() >= 3);
+    QVERIFY(p.preview.PrintPages(0, p.preview.PageCount() - 1));
+    const QList<PdfWord> printed = pdfWords(p.pdf());
+    QStringList seen;
+    for (const PdfWord& w : printed) {
+        QVERIFY2(w.box.top() >= 71.5 && w.box.bottom() <= 792 - 72 + 2, qPrintable(where(w)));
+        seen << w.text;
+    }
+    QCOMPARE(seen.size(), words.size() + 3);
+    for (int page = 1; page < p.preview.PageCount(); ++page) {
+        const auto first = std::find_if(printed.begin(), printed.end(),
+                                        [page](const PdfWord& w) { return w.page == page; });
+        QVERIFY(first != printed.end());
+        QVERIFY2(first->box.top() < 76, qPrintable(where(*first)));
     }
 }
 
