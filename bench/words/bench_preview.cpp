@@ -63,7 +63,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("preview");
-    const int paragraphs = argc > 2 ? atoi(argv[2]) : 3600;
+    const int paragraphs = argc > 2 ? atoi(argv[2]) : 3630;
     TvumoRichEdit editor;
     editor.setPlainText(longText(paragraphs));
     QTemporaryDir dir;
