@@ -9,13 +9,40 @@
 # memory (1, 2); a key press in the middle of the tables document at most 1.5 times the 99th
 # percentile of one in its twin, measured side by side (2); typing in the long paragraph (3)
 # is reported.
-# Usage: bench/words/run.sh [BUILD_DIR] (a Release build). Needs pandoc and hyperfine.
+# Also: the print preview of a 300-page document (laid out and its window shown) against
+# QTextDocument::print of the same document to PDF, at most 1.5 times, with both peaks.
+# Usage: bench/words/run.sh [BUILD_DIR] [preview] (a Release build; "preview" runs only the
+# print preview part). Needs pandoc and hyperfine.
 set -euo pipefail
 build=${1:-build}
 bin=$(cd "$build/bin" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
+
+failed=0
+verdict() { # name, ok (1/0), detail
+    if [ "$2" = 1 ]; then echo "PASS $1: $3"; else echo "FAIL $1: $3"; failed=1; fi
+}
+
+preview() {
+    echo "== print preview of 300 pages against QTextDocument::print to PDF (5 runs each)"
+    for _ in 1 2 3 4 5; do
+        for mode in preview qtprint print; do "$bin/bench_preview" "$mode"; done
+    done | tee "$work/preview"
+    median() { grep "^$1:" "$work/preview" | sed -E 's/.* ([0-9]+) ms.*/\1/' | sort -n | sed -n 3p; }
+    most() { grep "^$1:" "$work/preview" | sed -E 's/.*peak ([0-9]+) KB/\1/' | sort -n | tail -1; }
+    local ours theirs
+    ours=$(median preview)
+    theirs=$(median qtprint)
+    verdict "print preview at most 1.5 times QTextDocument::print to PDF (medians)" \
+        "$(python3 -c "print(int($ours <= 1.5 * $theirs))")" \
+        "$ours ms against $theirs ms; Print itself $(median print) ms; peak $(most preview) KB against $(most qtprint) KB (Print $(most print) KB)"
+}
+if [ "${2:-}" = preview ]; then
+    preview
+    exit $failed
+fi
 
 python3 - "$work/doc.md" <<'PY'
 import random, sys
@@ -105,11 +132,6 @@ peak() {
     cat "$work/peak"
 }
 
-failed=0
-verdict() { # name, ok (1/0), detail
-    if [ "$2" = 1 ]; then echo "PASS $1: $3"; else echo "FAIL $1: $3"; failed=1; fi
-}
-
 for doc in doc tables; do
     f="$work/$doc.rtf"
     echo "== $doc.rtf: $(stat -c %s "$f") bytes"
@@ -141,4 +163,6 @@ echo "== Replace All of \"the\" in a shown editor, against sed 's/the/THE/g'"
 ratio=$(sed -nE 's/^ratio: ([0-9.]+)/\1/p' "$work/replace")
 verdict "Replace All at most 2 times sed" "$(python3 -c "print(int($ratio <= 2))")" "ratio $ratio"
 
+
+preview
 exit $failed

@@ -2,8 +2,9 @@
 #include "app/mnform.h"
 #include "app/wiring.h"
 #include "words/documents.h"
-#include "words/fontform.h"
 #include "words/findreplaceform.h"
+#include "words/fontform.h"
+#include "words/previewprinter.h"
 #include "words/startletter.h"
 #include "words/wordspage.h"
 
@@ -71,6 +72,17 @@ void wireWordsPage(TMnForm& form, TDataMod& dm, WordsPage& ui)
         })->open();
     });
     ui.WpBtnReplace->setEnabled(true);
+
+    // Print preview of the current document.
+    auto* preview = new TPreviewPrinter(&form);
+    preview->setObjectName(QStringLiteral("Preview"));
+    QObject::connect(ui.BtnPrtPrev, &QAbstractButton::clicked, preview, [preview, docs, &form] {
+        if (!docs->current())
+            return;
+        preview->PreviewRichEdit(docs->current());
+        preview->ShowPreview(&form);
+    });
+    ui.BtnPrtPrev->setEnabled(true);
 }
 
 } // namespace

@@ -13,9 +13,11 @@ class QWidget;
 namespace vumo
 {
 
-// Prints the document with every edge the given margins, in inches, inside the printable
-// area. The document itself is not changed.
-void printWithMargins(const QTextDocument* doc, QPrinter* printer, const QMarginsF& inches);
+// Prints the document with the given margins, in inches, measured from the paper's edge; where
+// the printer cannot print that close to an edge, its unprintable border is the margin. Laid
+// out as the print preview lays it out (TextPages), on the printer's own paper; the printer's
+// page range is kept. The document itself is not changed. False when the job failed.
+bool printWithMargins(const QTextDocument* doc, QPrinter* printer, const QMarginsF& inches);
 
 // "No default printer is set up"
 QString noDefaultPrinterText();

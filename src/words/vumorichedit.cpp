@@ -75,9 +75,9 @@ QMarginsF TMargin::inches() const
     return QMarginsF(m_twips[2], m_twips[0], m_twips[3], m_twips[1]) / 1440.0;
 }
 
-void printWithMargins(const QTextDocument* doc, QPrinter* printer, const TMargin* margins)
+bool printWithMargins(const QTextDocument* doc, QPrinter* printer, const TMargin* margins)
 {
-    printWithMargins(doc, printer, margins->inches());
+    return printWithMargins(doc, printer, margins->inches());
 }
 
 bool printOnDefaultPrinter(QWidget* parent, const QTextDocument& doc, const QString& jobTitle,

@@ -48,8 +48,10 @@ private:
     int m_twips[4] = {1440, 1440, 1440, 1440};
 };
 
-// Prints the document with every edge the editor's margins inside the printable area.
-void printWithMargins(const QTextDocument* doc, QPrinter* printer, const TMargin* margins);
+// Prints the document with the editor's margins measured from the paper's edge (never inside
+// the printer's unprintable border), laid out as the print preview shows it. False when the
+// job failed.
+bool printWithMargins(const QTextDocument* doc, QPrinter* printer, const TMargin* margins);
 
 // Prints the document on the default printer, no print dialog, under the job title and with
 // the same margin, in inches, on every side. With no printer set up the user is told so and
