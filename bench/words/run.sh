@@ -163,6 +163,5 @@ echo "== Replace All of \"the\" in a shown editor, against sed 's/the/THE/g'"
 ratio=$(sed -nE 's/^ratio: ([0-9.]+)/\1/p' "$work/replace")
 verdict "Replace All at most 2 times sed" "$(python3 -c "print(int($ratio <= 2))")" "ratio $ratio"
 
-
 preview
 exit $failed
