@@ -2,6 +2,7 @@
 #include "app/mnform.h"
 #include "app/wiring.h"
 #include "words/documents.h"
+#include "words/spelldlg.h"
 #include "words/wordspage.h"
 
 #include <QCheckBox>
@@ -49,6 +50,16 @@ void wireWordsPage(TMnForm& form, TDataMod& dm, WordsPage& ui)
         w->setEnabled(true);
 
     QObject::connect(dm.TimerBackup, &QTimer::timeout, docs, &Documents::backupPass);
+
+    // The spelling dialog is built at the first check and kept for the run.
+    QObject::connect(ui.WpBtnSpellCk, &QAbstractButton::clicked, docs, [&form, docs] {
+        auto* dlg =
+            form.findChild<TSpellDlg*>(QStringLiteral("SpellDlg1"), Qt::FindDirectChildrenOnly);
+        if (!dlg)
+            dlg = new TSpellDlg(form.programFolder(), &form);
+        dlg->checkEditor(docs->current(), form.ui.MnComboBoxLang->currentIndex());
+    });
+    ui.WpBtnSpellCk->setEnabled(true);
 }
 
 } // namespace
