@@ -6,6 +6,7 @@
 #include "words/wordspage.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
