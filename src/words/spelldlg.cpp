@@ -103,6 +103,8 @@ void TSpellDlg::build()
     m_lblWord->setObjectName(QStringLiteral("LblWord"));
     m_lblWord->setTextFormat(Qt::PlainText);
     m_lblWord->setStyleSheet(QStringLiteral("color: #b00000"));
+    // Long words must not resize the dialog at every stop.
+    m_lblWord->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_lblChangeTo = new QLabel(this);
     m_lblChangeTo->setObjectName(QStringLiteral("LblChangeTo"));
     m_edtChangeTo = new QLineEdit(this);
@@ -265,6 +267,8 @@ void TSpellDlg::scanSlice()
         }
         m_scan.setPosition(next.position());
         if (clock.elapsed() >= SliceMs) {
+            // A long search: say so, and let the windows paint before going on.
+            showSearching();
             QMetaObject::invokeMethod(this, &TSpellDlg::scanSlice, Qt::QueuedConnection);
             return;
         }
@@ -325,7 +329,8 @@ void TSpellDlg::fillSuggestions(int serial)
 void TSpellDlg::continueAfter(int position)
 {
     m_scan.setPosition(position);
-    showSearching();
+    m_stopLength = 0;
+    ++m_serial;
     scanSlice();
 }
 

@@ -56,7 +56,7 @@ struct Stamp {
 bool isUtf8(const QByteArray& bytes)
 {
     QStringDecoder d(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)d.decode(bytes);
+    const QString text = d.decode(bytes);
     return !d.hasError();
 }
 
@@ -280,7 +280,9 @@ DictionaryFiles findDictionary(const QString& programFolder, int language,
     f.wanted = QDir::cleanPath(dict.absoluteFilePath(name + QStringLiteral(".dct")));
     f.user = QDir::cleanPath(dict.absoluteFilePath(name + QStringLiteral(".usr")));
     const QString aff = QDir::cleanPath(dict.absoluteFilePath(name + QStringLiteral(".aff")));
-    if (QFileInfo(f.wanted).isFile() && QFileInfo(aff).isFile()) {
+    // Whatever stands at those names is the user's dictionary; one that cannot be read is
+    // reported, not passed over.
+    if (QFileInfo::exists(f.wanted) && QFileInfo::exists(aff)) {
         f.dic = f.wanted;
         f.aff = aff;
         return f;
