@@ -357,6 +357,10 @@ void TSpellDlg::BtnChangeClick()
     if (m_stopLength == 0)
         return;
     const QString with = m_edtChangeTo->text();
+    if (with == m_word) { // nothing to change: the document stays unmodified
+        continueAfter(m_stopStart + m_stopLength);
+        return;
+    }
     QTextCursor c(m_doc);
     replaceStop(c, with);
     ++m_edits;
@@ -369,6 +373,10 @@ void TSpellDlg::BtnChangeAllClick()
         return;
     const QString with = m_edtChangeTo->text();
     const QString word = m_word;
+    if (with == word) {
+        BtnSkipAllClick();
+        return;
+    }
     QTextCursor c(m_doc);
     c.beginEditBlock();
     // The later paragraphs first, each from its end, so the positions still to visit hold.

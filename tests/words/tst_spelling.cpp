@@ -716,21 +716,30 @@ void TestSpelling::dialogCloseRestoresTheSelection()
     c.setPosition(0);
     c.setPosition(3, QTextCursor::KeepAnchor);
     editor.setTextCursor(c);
+    editor.document()->clearUndoRedoStacks();
     TSpellDlg dlg(program.path() + '/');
     Stops stops(&dlg);
     stops.actions << [](TSpellDlg* d) {
         d->findChild<QLineEdit*>("EdtChangeTo")->setText("the");
         d->findChild<QPushButton*>("BtnChange")->click();
     };
+    // Change to the word itself changes nothing.
+    stops.actions << [](TSpellDlg* d) {
+        d->findChild<QLineEdit*>("EdtChangeTo")->setText("wrld");
+        d->findChild<QPushButton*>("BtnChange")->click();
+    };
     stops.actions << Stops::click("BtnClose");
     QVERIFY(dlg.checkEditor(&editor, English));
-    QCOMPARE(stops.words, (QStringList{"teh", "wrld"}));
+    QCOMPARE(stops.words, (QStringList{"teh", "wrld", "tset"}));
     QCOMPARE(editor.toPlainText(), "One the two wrld three tset.");
     QCOMPARE(editor.textCursor().selectedText(), "One");
     QCOMPARE(editor.textCursor().anchor(), 0);
     QVERIFY(!dlg.isVisible());
     // Closed before the end: no completion message.
     QCOMPARE(boxes.texts(), QStringList());
+    editor.undo();
+    QCOMPARE(editor.toPlainText(), "One teh two wrld three tset.");
+    QVERIFY(!editor.document()->isUndoAvailable());
 }
 
 void TestSpelling::dialogKeepsPaintingThroughACleanText()
