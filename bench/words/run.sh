@@ -164,4 +164,50 @@ ratio=$(sed -nE 's/^ratio: ([0-9.]+)/\1/p' "$work/replace")
 verdict "Replace All at most 2 times sed" "$(python3 -c "print(int($ratio <= 2))")" "ratio $ratio"
 
 preview
+
+echo "== spelling: 5 MB of English, 2% of its words with two letters swapped, against hunspell -l"
+python3 - "$work/spell.txt" <<'PY'
+# Sentences of the licence texts the system ships, shuffled into paragraphs (lines well under
+# hunspell's line buffer), with two adjacent letters swapped in 2% of the longer words.
+import glob, random, re, sys
+random.seed(18)
+text = " ".join(open(f, encoding="utf-8", errors="replace").read()
+                for f in sorted(glob.glob("/usr/share/common-licenses/*")))
+text = re.sub(r"\s+", " ", text)
+sentences = [s.strip() for s in re.split(r"(?<=[.;:!?])\s+", text) if 20 < len(s.strip()) < 400]
+target, out, size = 4_900_000, [], 0
+def swap(m):
+    w = m.group(0)
+    if random.random() >= 0.02:
+        return w
+    for _ in range(8):
+        i = random.randrange(len(w) - 1)
+        if w[i] != w[i + 1]:
+            return w[:i] + w[i + 1] + w[i] + w[i + 2:]
+    return w
+while size < target:
+    para = re.sub(r"[A-Za-z]{4,}", swap,
+                  " ".join(random.choice(sentences) for _ in range(random.randint(3, 9))))
+    out.append(para)
+    size += len(para) + 1
+open(sys.argv[1], "w", encoding="utf-8").write("\n".join(out)[:target] + "\n")
+PY
+# Wall time follows whatever else the machine runs; the verdict takes the processor time
+# (user and system) of each side and shows both.
+/usr/bin/time -f "%e %U %S" -o "$work/t" "$bin/bench_spell" --out "$work/spell.ours" \
+    "$work/spell.txt" 2> >(grep -v -e propagateSizeHints -e XDG_RUNTIME_DIR >&2)
+read -r ours_wall ours_user ours_sys < "$work/t"
+/usr/bin/time -f "%e %U %S" -o "$work/t" \
+    sh -c "LC_ALL=C.UTF-8 hunspell -d en_US -l '$work/spell.txt' > '$work/spell.theirs'"
+read -r theirs_wall theirs_user theirs_sys < "$work/t"
+ours=$(python3 -c "print($ours_user + $ours_sys)")
+theirs=$(python3 -c "print($theirs_user + $theirs_sys)")
+verdict "the same misspellings as hunspell -l" \
+    "$(cmp -s "$work/spell.ours" "$work/spell.theirs" && echo 1 || echo 0)" \
+    "$(wc -l < "$work/spell.ours") words against $(wc -l < "$work/spell.theirs")"
+verdict "load and check at most 1.2 times hunspell -l" \
+    "$(python3 -c "print(int($ours <= 1.2 * $theirs))")" \
+    "$(python3 -c "print(f'processor {$ours:.1f} s against {$theirs:.1f} s ({$ours/$theirs:.2f}); wall {$ours_wall:.1f} s against {$theirs_wall:.1f} s ({$ours_wall/$theirs_wall:.2f})')")"
+"$bin/bench_spell" --library "$work/spell.txt"
+"$bin/bench_spell" --suggest 200 "$work/spell.txt"
 exit $failed

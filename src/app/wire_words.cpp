@@ -5,10 +5,12 @@
 #include "words/findreplaceform.h"
 #include "words/fontform.h"
 #include "words/previewprinter.h"
+#include "words/spelldlg.h"
 #include "words/startletter.h"
 #include "words/wordspage.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -83,6 +85,16 @@ void wireWordsPage(TMnForm& form, TDataMod& dm, WordsPage& ui)
         preview->ShowPreview(&form);
     });
     ui.BtnPrtPrev->setEnabled(true);
+
+    // The spelling dialog is built at the first check and kept for the run.
+    QObject::connect(ui.WpBtnSpellCk, &QAbstractButton::clicked, docs, [&form, docs] {
+        auto* dlg =
+            form.findChild<TSpellDlg*>(QStringLiteral("SpellDlg1"), Qt::FindDirectChildrenOnly);
+        if (!dlg)
+            dlg = new TSpellDlg(form.programFolder(), &form);
+        dlg->checkEditor(docs->current(), form.ui.MnComboBoxLang->currentIndex());
+    });
+    ui.WpBtnSpellCk->setEnabled(true);
 }
 
 } // namespace
