@@ -130,12 +130,15 @@ void TFindReplaceForm::afterStep(const FindOptions& o)
     starttop->setChecked(o.startAtTop);
 }
 
+// Each step below clears "Start at Top" as it starts, as the step itself takes it there, so the
+// box is clear already while a not-found box shows.
 void TFindReplaceForm::BtnFindNextClick()
 {
     QTextEdit* e = m_editor ? m_editor() : nullptr;
     if (!e || FEdit->text().isEmpty())
         return;
     FindOptions o = options();
+    starttop->setChecked(false);
     findNext(e, FEdit->text(), o, this);
     afterStep(o);
 }
@@ -146,6 +149,7 @@ void TFindReplaceForm::BtnReplaceClick()
     if (!e || FEdit->text().isEmpty())
         return;
     FindOptions o = options();
+    starttop->setChecked(false);
     replaceNext(e, FEdit->text(), REdit->text(), o, this);
     afterStep(o);
 }
@@ -156,6 +160,7 @@ int TFindReplaceForm::BtnReplaceAllClick()
     if (!e || FEdit->text().isEmpty())
         return 0;
     FindOptions o = options();
+    starttop->setChecked(false);
     const int n = replaceAll(e, FEdit->text(), REdit->text(), o, this);
     afterStep(o);
     return n;

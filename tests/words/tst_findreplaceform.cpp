@@ -256,12 +256,17 @@ void TestFindReplaceForm::startAtTopWorksOnce()
     f.button("BtnFindNext")->click();
     QCOMPARE(selection(e), QString("4:cat"));
     QVERIFY(boxes.texts().isEmpty());
-    // Nothing found still uses the box up.
+    // Nothing found still uses the box up, and it is clear while the not-found box shows.
     f.box("starttop")->setChecked(true);
     f.find()->setText("dog");
+    QStringList shown;
+    msg::setHandler([&](QWidget*, msg::Kind, const QString&, const QString& text, msg::Buttons) {
+        shown << text + (f.box("starttop")->isChecked() ? " (ticked)" : "");
+        return msg::Button(QMessageBox::Ok);
+    });
     f.button("BtnFindNext")->click();
     QVERIFY(!f.box("starttop")->isChecked());
-    QCOMPARE(boxes.texts(), QStringList{"\"dog\" cannot be found"});
+    QCOMPARE(shown, QStringList{"\"dog\" cannot be found"});
 }
 
 void TestFindReplaceForm::actsOnTheCurrentEditorAfterATabSwitch()
