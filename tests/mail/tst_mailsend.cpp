@@ -5,6 +5,7 @@
 #include "app/mnform.h"
 #include "app/startup.h"
 #include "app/traymenu.h"
+#include "controls.h"
 #include "core/store.h"
 #include "mail/addemailform.h"
 #include "mail/emailpage.h"
@@ -53,6 +54,7 @@ void wireMailSend(TMnForm& form, TDataMod& dm);
 }
 
 using namespace vumo;
+using test::child;
 
 namespace
 {
@@ -63,14 +65,6 @@ struct Mail {
     qint64 number = 0;
     QString folder, address, subject;
 };
-
-template <typename T> T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QLatin1String(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
 
 QStringList items(const QListWidget* list)
 {

@@ -3,6 +3,7 @@
 #include "app/datamod.h"
 #include "app/mnform.h"
 #include "app/startup.h"
+#include "controls.h"
 #include "core/store.h"
 #include "messagerecorder.h"
 #include "modals.h"
@@ -20,17 +21,10 @@
 #include <QTextCursor>
 
 using namespace vumo;
+using test::child;
 
 namespace
 {
-
-template <typename T> T* child(QObject* w, const char* name)
-{
-    auto* c = w->findChild<T*>(QLatin1String(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
 
 // "xSELy" with "SEL" selected.
 std::unique_ptr<TvumoRichEdit> editorWithSelection()

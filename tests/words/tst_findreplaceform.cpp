@@ -4,6 +4,7 @@
 // step.
 #include "app/mnform.h"
 #include "app/startup.h"
+#include "controls.h"
 #include "core/store.h"
 #include "messagerecorder.h"
 #include "words/documents.h"
@@ -23,17 +24,10 @@
 #include <QToolButton>
 
 using namespace vumo;
+using test::child;
 
 namespace
 {
-
-template <typename T> T* child(QWidget* w, const char* name)
-{
-    T* c = w ? w->findChild<T*>(QLatin1String(name)) : nullptr;
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
 
 // The whole program on a fresh store, its window shown on the Words page.
 struct App {

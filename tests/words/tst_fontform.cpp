@@ -3,6 +3,7 @@
 #include "app/mnform.h"
 #include "app/setupform.h"
 #include "app/startup.h"
+#include "controls.h"
 #include "core/settings.h"
 #include "core/store.h"
 #include "messagerecorder.h"
@@ -24,17 +25,10 @@
 #include <QToolButton>
 
 using namespace vumo;
+using test::child;
 
 namespace
 {
-
-template <typename T> T* child(QWidget* w, const char* name)
-{
-    auto* c = w->findChild<T*>(QLatin1String(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
 
 // An editor holding "one two three" with "two" selected in the given format.
 std::unique_ptr<TvumoRichEdit> editorWithTwo(const QTextCharFormat& two)

@@ -4,6 +4,7 @@
 #include "app/datamod.h"
 #include "app/mnform.h"
 #include "app/startup.h"
+#include "controls.h"
 #include "core/dataset.h"
 #include "core/store.h"
 #include "messagerecorder.h"
@@ -28,6 +29,7 @@
 #include <QToolButton>
 
 using namespace vumo;
+using test::child;
 
 namespace
 {
@@ -99,14 +101,6 @@ struct App {
     }
     TvumoRichEdit* current() const { return docs->current(); }
 };
-
-template <typename T> T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QLatin1String(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
 
 void clickOk(TWpStartLtrForm* d)
 {
