@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableView>
 #include <QTabWidget>
 #include <QToolButton>
@@ -115,8 +116,10 @@ LangTable readLangTable(const QByteArray& csv, CsvMode mode)
     if (records.isEmpty() || records[0].fields.size() < 2 || !records[0].fault.isEmpty() ||
         records[0].fields[0] != QLatin1String("Key")) {
         // Without the header the languages are unknown: no table at all.
+        const QString why = QStringLiteral("the header line must be Key followed by the languages");
         if (mode == CsvMode::Strict)
-            fail(1, QStringLiteral("the header line must be Key followed by the languages"));
+            fail(1, why);
+        qWarning("Language table not read: %s", qPrintable(why));
         return table;
     }
     table.languages = records[0].fields.mid(1);
@@ -319,6 +322,24 @@ void setGridTitles(QTableView* grid, const QStringList& titles)
     }
     layer->titles = titles;
     layer->changed();
+    // A longer title gets the room it needs; the grid's own widths stay as floors.
+    const QFontMetrics fm = header->fontMetrics();
+    const int margin =
+        2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
+    if (header->orientation() == Qt::Horizontal) {
+        for (int i = 0; i < titles.size() && i < header->count(); ++i) {
+            const int need = fm.horizontalAdvance(titles[i]) + margin;
+            if (header->sectionSize(i) < need &&
+                header->sectionResizeMode(i) == QHeaderView::Interactive)
+                header->resizeSection(i, need);
+        }
+    } else {
+        int need = 0;
+        for (const QString& t : titles)
+            need = qMax(need, fm.horizontalAdvance(t) + margin);
+        if (header->width() < need)
+            header->setFixedWidth(need);
+    }
 }
 
 bool pictureOnly(QObject* c)
