@@ -33,7 +33,6 @@
 #include <QMenu>
 #include <QSaveFile>
 #include <QScopeGuard>
-#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -91,8 +90,9 @@ TMnForm::TMnForm(const QString& programFolder, QWidget* parent)
     const LangTable& table = mainWindowTable();
     MultiLang->setLanguages(qMax(1, int(table.languages.size())));
     MultiLang->Words = table.words;
-    connect(ui.MnComboBoxLang, &QComboBox::currentIndexChanged, this,
-            &TMnForm::MnComboBoxLangChange);
+    // The user's choice only: code that sets the index (the stored language at show) applies
+    // it itself.
+    connect(ui.MnComboBoxLang, &QComboBox::activated, this, &TMnForm::MnComboBoxLangChange);
     // A page built later takes the language shown; applying a language builds no page.
     onEveryPageBuilt([this](MnTab, QWidget* p) {
         if (MultiLang->ActiveLanguage() != lang::English)

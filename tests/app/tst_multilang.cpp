@@ -341,7 +341,13 @@ struct Program {
     {
         return s->form->findChild<T*>(name);
     }
-    void choose(int language) { s->form->ui.MnComboBoxLang->setCurrentIndex(language); }
+    // As the user picks a language from the list.
+    void choose(int language)
+    {
+        QComboBox* box = s->form->ui.MnComboBoxLang;
+        box->setCurrentIndex(language);
+        Q_EMIT box->activated(language);
+    }
 };
 
 // A window of named controls standing for any owner of a translation table.
