@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <memory>
 #include <stdexcept>
 
 namespace vumo
@@ -296,33 +297,9 @@ QHeaderView* titleHeader(QTableView* grid)
     return grid->horizontalHeader();
 }
 
-void setGridTitles(QTableView* grid, const QStringList& titles)
+// Gives each title the room it needs; the grid's own widths stay as floors.
+void fitTitles(QHeaderView* header, const QStringList& titles)
 {
-    QHeaderView* header = titleHeader(grid);
-    QAbstractItemModel* model = grid->model();
-    if (!model)
-        return;
-    auto* layer = dynamic_cast<TitleLayer*>(header->model());
-    if (!layer || layer->sourceModel() != model) {
-        // Nothing to lay over while the titles are the model's own (the window starts so).
-        bool same = true;
-        for (int i = 0; i < titles.size() && same; ++i)
-            same = model->headerData(i, header->orientation()).toString() == titles[i];
-        if (same)
-            return;
-        // A new header model forgets the section sizes; keep them.
-        QList<int> sizes;
-        for (int i = 0; i < header->count(); ++i)
-            sizes << header->sectionSize(i);
-        layer = new TitleLayer(header->orientation(), header);
-        layer->setSourceModel(model);
-        header->setModel(layer);
-        for (int i = 0; i < sizes.size() && i < header->count(); ++i)
-            header->resizeSection(i, sizes[i]);
-    }
-    layer->titles = titles;
-    layer->changed();
-    // A longer title gets the room it needs; the grid's own widths stay as floors.
     const QFontMetrics fm = header->fontMetrics();
     const int margin =
         2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 8;
@@ -340,6 +317,51 @@ void setGridTitles(QTableView* grid, const QStringList& titles)
         if (header->width() < need)
             header->setFixedWidth(need);
     }
+}
+
+void setGridTitles(QTableView* grid, const QStringList& titles)
+{
+    QHeaderView* header = titleHeader(grid);
+    QAbstractItemModel* model = grid->model();
+    if (!model)
+        return;
+    auto* layer = dynamic_cast<TitleLayer*>(header->model());
+    if (!layer || layer->sourceModel() != model) {
+        // Nothing to lay over while the titles are the model's own (the window starts so).
+        bool same = true;
+        for (int i = 0; i < titles.size() && same; ++i)
+            same = model->headerData(i, header->orientation()).toString() == titles[i];
+        if (same)
+            return;
+        // A header forgets its section sizes when its model is set or reset. The grid's code
+        // sets them again when the shared model is reset, which now comes before the layer's
+        // reset: keep them across both.
+        QList<int> sizes;
+        for (int i = 0; i < header->count(); ++i)
+            sizes << header->sectionSize(i);
+        layer = new TitleLayer(header->orientation(), header);
+        layer->setSourceModel(model);
+        auto kept = std::make_shared<QList<int>>();
+        QObject::connect(layer, &QAbstractItemModel::modelReset, header, [header, kept] {
+            kept->clear();
+            for (int i = 0; i < header->count(); ++i)
+                kept->append(header->sectionSize(i));
+        });
+        header->setModel(layer);
+        const auto restore = [header](const QList<int>& s) {
+            for (int i = 0; i < s.size() && i < header->count(); ++i)
+                header->resizeSection(i, s[i]);
+        };
+        QObject::connect(layer, &QAbstractItemModel::modelReset, header,
+                         [header, layer, kept, restore] {
+                             restore(*kept);
+                             fitTitles(header, layer->titles);
+                         });
+        restore(sizes);
+    }
+    layer->titles = titles;
+    layer->changed();
+    fitTitles(header, titles);
 }
 
 bool pictureOnly(QObject* c)

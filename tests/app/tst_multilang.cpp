@@ -425,6 +425,7 @@ private Q_SLOTS:
     void switching();
     void roundTripKeepsSelections();
     void refusedChangeChangesNothing();
+    void titlesOutlastARefresh();
     void laterPagesFollowTheLanguage();
 
     void startsInTheStoredLanguage_data();
@@ -810,6 +811,26 @@ void TstMultiLang::refusedChangeChangesNothing()
     p.choose(lang::German);
     QCOMPARE(p.form()->MultiLang->ActiveLanguage(), lang::English);
     QVERIFY(shownRows(p.form()) == start);
+}
+
+// The grid's titles and the room made for them outlast a new reading of its table.
+void TstMultiLang::titlesOutlastARefresh()
+{
+    Program p;
+    QVERIFY(p.start(true));
+    auto* grid = p.find<QTableView>("CbDBGridContacts");
+    const int englishWidth = grid->columnWidth(1);
+    p.choose(lang::French);
+    const QString title = text(rowOf("CbDBGridContacts") + 1, lang::French);
+    QCOMPARE(shown(grid).value(1), title);
+    const int frenchWidth = grid->columnWidth(1);
+    QVERIFY(frenchWidth >= englishWidth);
+    QVERIFY(frenchWidth > grid->horizontalHeader()->fontMetrics().horizontalAdvance(title));
+    const int firstWidth = grid->columnWidth(0);
+    p.s->dm->CbContTbl->refresh();
+    QCOMPARE(shown(grid).value(1), title);
+    QCOMPARE(grid->columnWidth(1), frenchWidth);
+    QCOMPARE(grid->columnWidth(0), firstWidth);
 }
 
 void TstMultiLang::laterPagesFollowTheLanguage()
