@@ -16,7 +16,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include <memory>
 #include <stdexcept>
 
 namespace vumo
@@ -333,31 +332,19 @@ void setGridTitles(QTableView* grid, const QStringList& titles)
             same = model->headerData(i, header->orientation()).toString() == titles[i];
         if (same)
             return;
-        // A header forgets its section sizes when its model is set or reset. The grid's code
-        // sets them again when the shared model is reset, which now comes before the layer's
-        // reset: keep them across both.
+        // A new header model forgets the section sizes the grid's code gave; keep them.
         QList<int> sizes;
         for (int i = 0; i < header->count(); ++i)
             sizes << header->sectionSize(i);
         layer = new TitleLayer(header->orientation(), header);
         layer->setSourceModel(model);
-        auto kept = std::make_shared<QList<int>>();
-        QObject::connect(layer, &QAbstractItemModel::modelReset, header, [header, kept] {
-            kept->clear();
-            for (int i = 0; i < header->count(); ++i)
-                kept->append(header->sectionSize(i));
-        });
         header->setModel(layer);
-        const auto restore = [header](const QList<int>& s) {
-            for (int i = 0; i < s.size() && i < header->count(); ++i)
-                header->resizeSection(i, s[i]);
-        };
+        for (int i = 0; i < sizes.size() && i < header->count(); ++i)
+            header->resizeSection(i, sizes[i]);
+        // The grid's code sets its widths again whenever the table is read anew; the titles
+        // need their room again after that.
         QObject::connect(layer, &QAbstractItemModel::modelReset, header,
-                         [header, layer, kept, restore] {
-                             restore(*kept);
-                             fitTitles(header, layer->titles);
-                         });
-        restore(sizes);
+                         [header, layer] { fitTitles(header, layer->titles); });
     }
     layer->titles = titles;
     layer->changed();
@@ -406,6 +393,9 @@ void TMultiLang::translate(QObject* c, int& pos)
         const QSignalBlocker quiet(combo);
         for (int i = 0; i < combo->count(); ++i)
             combo->setItemText(i, items.value(i));
+        // Sized once for the first texts it showed, a list would clip longer ones.
+        if (combo->sizeAdjustPolicy() == QComboBox::AdjustToContentsOnFirstShow)
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     } else if (auto* grid = qobject_cast<QTableView*>(c)) {
         setGridTitles(grid, dittoTexts(pos));
     } else if (auto* box = qobject_cast<QGroupBox*>(c)) {

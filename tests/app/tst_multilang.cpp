@@ -981,13 +981,12 @@ void TstMultiLang::textsFit()
     p.form()->resize(800, 580);
     p.show();
     p.choose(language);
-    QStringList clipped;
+    QSet<QString> clipped;
     for (int t = 0; t < MnTabCount; ++t) {
         p.form()->showTab(MnTab(t));
         QApplication::processEvents();
-        QWidget* page = p.form()->page(MnTab(t));
         for (int r = 0; r < table().rows(); ++r) {
-            QObject* o = page->findChild<QObject*>(key(r));
+            QObject* o = p.form()->findChild<QObject*>(key(r));
             auto* w = qobject_cast<QWidget*>(o);
             if (!w || key(r) == Ditto || key(r) == Hint || !w->isVisibleTo(p.form()))
                 continue;
@@ -1031,7 +1030,7 @@ void TstMultiLang::textsFit()
     for (int i = 0; i < tabs->count(); ++i)
         if (tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)) > tabs->tabRect(i).width())
             clipped << "tab " + tabs->tabText(i);
-    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join('\n')));
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.values().join('\n')));
 }
 
 QTEST_MAIN(TstMultiLang)
