@@ -87,9 +87,13 @@ TMnForm::TMnForm(const QString& programFolder, QWidget* parent)
     // The window is built in English, the table's default; the stored language is applied
     // when the window is shown, so no other language ever shows first.
     MultiLang = new TMultiLang(this);
-    const LangTable& table = mainWindowTable();
-    MultiLang->setLanguages(qMax(1, int(table.languages.size())));
-    MultiLang->Words = table.words;
+    MultiLang->setLanguages(lang::Count);
+    // A table of other languages than the list's would set the wrong texts: none then.
+    if (const LangTable& table = mainWindowTable(); table.languages.size() == lang::Count)
+        MultiLang->Words = table.words;
+    else
+        qWarning("Language table: %d languages where the list has %d", int(table.languages.size()),
+                 lang::Count);
     // The user's choice only: code that sets the index (the stored language at show) applies
     // it itself.
     connect(ui.MnComboBoxLang, &QComboBox::activated, this, &TMnForm::MnComboBoxLangChange);
