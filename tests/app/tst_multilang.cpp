@@ -789,7 +789,7 @@ void TstMultiLang::roundTripKeepsSelections()
         p.choose(language);
         const Shown now = shownRows(p.form());
         for (int r = 0; r < table().rows(); ++r)
-            if (now[r] && key(r) != Hint)
+            if (now[r])
                 QCOMPARE(*now[r], text(r, language).isEmpty() ? text(r, 1) : text(r, language));
         QCOMPARE(p.form()->ui.MnComboBoxLang->currentIndex(), language);
         QCOMPARE(month->currentIndex(), 4);
