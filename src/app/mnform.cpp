@@ -1,6 +1,7 @@
 #include "app/mnform.h"
 
 #include "app/datamod.h"
+#include "app/multilang.h"
 #include "app/setupform.h"
 #include "app/smallforms.h"
 #include "app/wiring.h"
@@ -82,6 +83,31 @@ TMnForm::TMnForm(const QString& programFolder, QWidget* parent)
     connect(ui.MnBtnHelp, &QAbstractButton::clicked, this, &TMnForm::MnBtnHelpClick);
     connect(ui.MnBtnAbout, &QAbstractButton::clicked, this, &TMnForm::MnBtnAboutClick);
     connect(ui.MnBtnSetup, &QAbstractButton::clicked, this, &TMnForm::MnBtnSetupClick);
+
+    // The window is built in English, the table's default; the stored language is applied
+    // when the window is shown, so no other language ever shows first.
+    MultiLang = new TMultiLang(this);
+    MultiLang->setLanguages(lang::Count);
+    // A table of other languages than the list's would set the wrong texts: none then.
+    if (const LangTable& table = mainWindowTable(); table.languages.size() == lang::Count)
+        MultiLang->Words = table.words;
+    else
+        qWarning("Language table: %d languages where the list has %d", int(table.languages.size()),
+                 lang::Count);
+    // The user's choice only: code that sets the index (the stored language at show) applies
+    // it itself.
+    connect(ui.MnComboBoxLang, &QComboBox::activated, this, &TMnForm::MnComboBoxLangChange);
+    // A page built later takes the language shown; applying a language builds no page.
+    onEveryPageBuilt([this](MnTab, QWidget* p) {
+        if (MultiLang->ActiveLanguage() != lang::English)
+            MultiLang->applyTo(p);
+    });
+}
+
+void TMnForm::MnComboBoxLangChange()
+{
+    // For this run only: the stored language is the settings dialog's.
+    MultiLang->setActiveLanguage(ui.MnComboBoxLang->currentIndex());
 }
 
 TMnForm::~TMnForm() = default;
@@ -277,8 +303,13 @@ void TMnForm::FormShow()
     Settings* s = m_dm->settings();
     try {
         const int lang = s->integer(9);
-        ui.MnComboBoxLang->setCurrentIndex(lang >= 0 && lang < ui.MnComboBoxLang->count() ? lang
-                                                                                          : -1);
+        {
+            const QSignalBlocker once(ui.MnComboBoxLang);
+            ui.MnComboBoxLang->setCurrentIndex(lang >= 0 && lang < ui.MnComboBoxLang->count() ? lang
+                                                                                              : -1);
+        }
+        // Out of range: no selection, and the box saying so; the window stays English.
+        MultiLang->setActiveLanguage(ui.MnComboBoxLang->currentIndex());
     } catch (const ConversionError& e) {
         msg::standardError(this, e.text());
     }

@@ -22,6 +22,7 @@ class EmailPage;
 class GradientCaption;
 class ReferencePage;
 class TDataMod;
+class TMultiLang;
 class TSetupForm;
 class UtilitiesPage;
 class WebmarksPage;
@@ -107,7 +108,11 @@ public:
     // Reopens the automatic backups left by an abnormal end. Set by the word processor.
     std::function<void()> restoreBackups;
 
+    // The window's translation table; the language shown is its active language.
+    TMultiLang* MultiLang = nullptr;
+
     // Handlers.
+    void MnComboBoxLangChange();
     void MnBtnExitClick();
     void MnBtnHelpClick();
     void MnBtnAboutClick();

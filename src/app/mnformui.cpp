@@ -44,6 +44,9 @@ void setupTopPanel(MnFormUi& ui, QWidget* client)
                  {QStringLiteral("Dutch"), QStringLiteral("English"), QStringLiteral("French"),
                   QStringLiteral("German"), QStringLiteral("Italian"), QStringLiteral("Norwegian"),
                   QStringLiteral("Spanish"), QStringLiteral("Swedish")});
+    // The window is built in English; the list says so until the stored language is shown.
+    ui.MnComboBoxLang->setCurrentIndex(1);
+    ui.MnComboBoxLang->setEnabled(true);
     row->addWidget(ui.MnComboBoxLang);
 }
 

@@ -105,7 +105,7 @@ void TstMnFormUi::controls_data()
     picture("MnBtnAbout", "About Vumo Office...", true);
     picture("MnBtnExit", "Exit Vumo Office ", true);
     picture("BtnNetConnect", "Connect to Internet");
-    captioned("MnComboBoxLang", "QComboBox", "");
+    captioned("MnComboBoxLang", "QComboBox", "English", "", true);
     captioned("MnPageControl", "QTabWidget", "", "", true);
 
     picture("WpBtnFileNew", "New document");
