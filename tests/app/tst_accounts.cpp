@@ -34,6 +34,7 @@ private Q_SLOTS:
     void addStoresEncipheredPassword();
     void editKeepsOrRenewsPassword_data();
     void editKeepsOrRenewsPassword();
+    void fullAddressAccountSurvivesRestart();
     void unstorablePasswordIsRefused_data();
     void unstorablePasswordIsRefused();
     void deleteAsksFirst_data();
@@ -199,23 +200,76 @@ void TstAccounts::editKeepsOrRenewsPassword()
     QCOMPARE(TKivoEncryption::decipher(stored, "0817"), expected);
 }
 
+void TstAccounts::fullAddressAccountSurvivesRestart()
+{
+    // Logins that are full addresses (254 characters at most) and a 64-character
+    // application password, on host names of 255 characters.
+    const QString user = QString(64, 'u') + '@' + QString(185, 'd') + ".org";
+    QCOMPARE(user.size(), 254);
+    const QString smtpUser = "s" + user.mid(1);
+    const QString password = "Ab1-" + QString(59, 'x') + QChar(0xe9);
+    QCOMPARE(password.size(), 64);
+    const QString host = QString(251, 'h') + ".org";
+    QTest::mouseClick(button("BtnAdd"), Qt::LeftButton);
+    for (const char* name : {"DBEdSmtpServer", "DBEdPopServer"}) {
+        // The edits hold what the field holds: one character more is not taken.
+        type(edit(-1, name), host + "x");
+        QCOMPARE(edit(-1, name)->text(), host);
+    }
+    type(edit(-1, "DBEdSmtpUserName"), smtpUser);
+    type(edit(-1, "DBEdPopUserName"), user);
+    type(edit(-1, "DBEdPopPassword"), password);
+    panel(-1)->findChild<QCheckBox*>("DBCkBxReturnAddress")->click();
+    test::MessageRecorder boxes;
+    QTest::mouseClick(button("BtnOK"), Qt::LeftButton);
+    QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join('\n')));
+    QVERIFY(browsing());
+
+    // The program is started again on the same store.
+    m_session.reset();
+    m_session = std::make_unique<VumoSession>(m_dir->path() + QLatin1Char('/'));
+    QVERIFY(m_session->start());
+    m_accts = m_session->dm->MlAcctTbl;
+    m_accts->first();
+    QCOMPARE(m_accts->recordCount(), 1);
+    QCOMPARE(m_accts->text("SmtpServer"), host);
+    QCOMPARE(m_accts->text("PopServer"), host);
+    QCOMPARE(m_accts->text("SmtpUserName"), smtpUser);
+    QCOMPARE(m_accts->text("PopUserName"), user);
+    QVERIFY(m_accts->field("ReturnAddress").toBool());
+    const QString stored = m_accts->text("PopPassword");
+    QCOMPARE(stored.size(), 130);
+    QCOMPARE(TKivoEncryption::decipher(stored, "0817"), password);
+    // And the dialog shows them again.
+    m_setup = m_session->setup;
+    m_setup->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_setup));
+    QCOMPARE(edit(0, "DBEdPopUserName")->text(), user);
+    QCOMPARE(edit(0, "DBEdSmtpUserName")->text(), smtpUser);
+}
+
 void TstAccounts::unstorablePasswordIsRefused_data()
 {
     QTest::addColumn<QString>("password");
-    QTest::newRow("nine characters") << "123456789";
-    QTest::newRow("outside Latin-1") << QStringLiteral("pa€s");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("65 characters")
+        << QString(65, 'p') << "The POP Password can be at most 64 characters long.";
+    QTest::newRow("outside Latin-1")
+        << QStringLiteral("pa€s")
+        << QStringLiteral("The POP Password may hold only Latin-1 characters; \"€\" is not one.");
 }
 
 void TstAccounts::unstorablePasswordIsRefused()
 {
     QFETCH(QString, password);
+    QFETCH(QString, message);
     test::MessageRecorder boxes;
     QTest::mouseClick(button("BtnAdd"), Qt::LeftButton);
     type(edit(-1, "DBEdPopServer"), "pop.x");
     type(edit(-1, "DBEdPopPassword"), password);
+    QCOMPARE(edit(-1, "DBEdPopPassword")->text(), password);
     QTest::mouseClick(button("BtnOK"), Qt::LeftButton);
-    QCOMPARE(boxes.boxes().size(), 1);
-    QVERIFY(boxes.texts().first().contains("POP Password"));
+    QCOMPARE(boxes.texts(), QStringList{message});
     QVERIFY(!browsing());
     QVERIFY(m_accts->isEditing());
     QCOMPARE(m_accts->recordCount(), 0);
