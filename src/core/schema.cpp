@@ -114,11 +114,13 @@ std::vector<TableDef> buildTables()
                  "mltime.idx"});
     t.push_back({"mailaccts",
                  {
-                     {"PopServer", F::Text, 24, false},
-                     {"PopUserName", F::Text, 18, false},
-                     {"PopPassword", F::Text, 18, false},
-                     {"SmtpServer", F::Text, 24, false},
-                     {"SmtpUserName", F::Text, 18, false},
+                     // Host names run to 255; a login is often the full address (up to
+                     // 254). Passwords are enciphered (2 + 2n digits): room for 64.
+                     {"PopServer", F::Text, 255, false},
+                     {"PopUserName", F::Text, 255, false},
+                     {"PopPassword", F::Text, 130, false},
+                     {"SmtpServer", F::Text, 255, false},
+                     {"SmtpUserName", F::Text, 255, false},
                      {"DialUp", F::Logical, 0, false},
                      {"ReturnAddress", F::Logical, 0, false},
                      // How each server is reached. Security: 0 plain, 1 STLS/STARTTLS,

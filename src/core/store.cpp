@@ -187,12 +187,88 @@ void checkTables(QSqlDatabase& db)
     }
 }
 
+// The tables whose stored definition lacks a field as the schema now defines it (a field
+// widened since, say). SQLite keeps each column's definition as written, also for one
+// added later, so a current table holds every definition word for word.
+std::vector<const TableDef*> tablesToRebuild(QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table'")))
+        throw StoreError(engineError(q.lastError()));
+    QHash<QString, QString> stored;
+    while (q.next())
+        stored.insert(q.value(0).toString(), q.value(1).toString());
+    std::vector<const TableDef*> out;
+    for (const TableDef& t : Schema::tables()) {
+        const QString sql = stored.value(t.name);
+        if (sql.isEmpty())
+            continue; // a missing table is refused by checkTables
+        for (const FieldDef& f : t.fields) {
+            if (!sql.contains(TableDef::columnSql(f, f.name == t.primaryKey))) {
+                out.push_back(&t);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+// SQLite cannot change a column's CHECK in place: the table is made anew from the schema
+// and filled with every row under its own rowid, since the order stored is rowid order.
+// Runs inside the caller's transaction, so a failure leaves the old table as it was.
+void rebuildTable(QSqlDatabase& db, const TableDef& t)
+{
+    TableDef fresh = t;
+    fresh.name = t.name + QLatin1String("_rebuilt");
+    QStringList cols;
+    bool rowidIsField = false;
+    for (const FieldDef& f : t.fields) {
+        // Brackets: a field the old table lacks is an error, not a string.
+        cols << QLatin1Char('[') + f.name + QLatin1Char(']');
+        if (f.type == FieldType::AutoInc ||
+            (f.type == FieldType::Integer && f.name == t.primaryKey))
+            rowidIsField = true;
+    }
+    const QString list =
+        (rowidIsField ? QString() : QStringLiteral("rowid, ")) + cols.join(QLatin1Char(','));
+    try {
+        // An auto number goes on from the highest ever given, not the highest kept.
+        QVariant sequence;
+        QSqlQuery q(db);
+        if (q.exec(
+                QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = '%1'").arg(t.name)) &&
+            q.next())
+            sequence = q.value(0);
+        q.finish();
+        Store::exec(db, QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(fresh.name));
+        Store::exec(db, fresh.createSql());
+        Store::exec(db, QStringLiteral("INSERT INTO \"%1\" (%2) SELECT %2 FROM \"%3\" "
+                                       "ORDER BY rowid")
+                            .arg(fresh.name, list, t.name));
+        Store::exec(db, QStringLiteral("DROP TABLE \"%1\"").arg(t.name));
+        Store::exec(db,
+                    QStringLiteral("ALTER TABLE \"%1\" RENAME TO \"%2\"").arg(fresh.name, t.name));
+        if (sequence.isValid())
+            Store::exec(db, QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, %1) WHERE "
+                                           "name = '%2'")
+                                .arg(sequence.toLongLong())
+                                .arg(t.name));
+        for (const QString& s : t.createIndexSql())
+            Store::exec(db, s);
+    } catch (const StoreError& e) {
+        throw StoreError(QStringLiteral("The table %1 could not be brought to the current layout "
+                                        "and was left as it was: %2")
+                             .arg(t.name, e.text()));
+    }
+}
+
 // A store written before fields were added gets them, with the values its rows had in
-// effect then. Adding and checking are one transaction, so a store that is refused (or a
+// effect then, and a table whose fields were widened since is rebuilt to the new widths.
+// Adding, rebuilding and checking are one transaction, so a store that is refused (or a
 // failure half way) is left as it was.
 void addLaterFieldsAndCheck(QSqlDatabase& db)
 {
-    if (laterFieldStatements(db).isEmpty()) {
+    if (laterFieldStatements(db).isEmpty() && tablesToRebuild(db).empty()) {
         checkTables(db);
         return;
     }
@@ -201,6 +277,8 @@ void addLaterFieldsAndCheck(QSqlDatabase& db)
         // Read again under the lock: another program may have just done it.
         for (const QString& s : laterFieldStatements(db))
             Store::exec(db, s);
+        for (const TableDef* t : tablesToRebuild(db))
+            rebuildTable(db, *t);
         checkTables(db);
         Store::exec(db, QStringLiteral("COMMIT"));
     } catch (...) {

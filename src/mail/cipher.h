@@ -28,8 +28,8 @@ public:
     // The settings line that holds the key; empty or missing means DefaultKey.
     static constexpr int KeyLine = 42;
     static QString DefaultKey() { return QStringLiteral("0817"); }
-    // Longest password the 18-character field can hold once enciphered.
-    static constexpr int MaxPasswordLength = 8;
+    // Longest password the 130-character field can hold once enciphered.
+    static constexpr int MaxPasswordLength = 64;
 
     QString Key = DefaultKey();
     QString Input;

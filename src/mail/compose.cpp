@@ -47,7 +47,12 @@ QStringList textLines(const QString& text)
 QString sendingAddress(bool returnAddress, const QString& smtpUser, const QString& smtpServer,
                        const QString& yourAddress)
 {
-    return returnAddress ? smtpUser + QLatin1Char('@') + smtpServer : yourAddress;
+    if (!returnAddress)
+        return yourAddress;
+    // Most providers log in with the full address: it is then the address itself.
+    if (smtpUser.contains(QLatin1Char('@')))
+        return smtpUser;
+    return smtpUser + QLatin1Char('@') + smtpServer;
 }
 
 QStringList readFromList(const QString& path)

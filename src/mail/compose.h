@@ -36,8 +36,9 @@ QString forwardSubject(const QString& subject);
 // empty text has no lines.
 QStringList textLines(const QString& text);
 
-// The sender address of the chosen account: SmtpUserName@SmtpServer when the account uses
-// its login as return address, otherwise the address entered in Setup.
+// The sender address of the chosen account: when the account uses its login as return
+// address, the login itself if it is an address, else SmtpUserName@SmtpServer; otherwise the
+// address entered in Setup.
 QString sendingAddress(bool returnAddress, const QString& smtpUser, const QString& smtpServer,
                        const QString& yourAddress);
 

@@ -5,23 +5,39 @@
 #include "app/mnform.h"
 #include "app/setupform.h"
 #include "app/startup.h"
+#include "app/wiring.h"
 #include "core/settings.h"
 #include "core/store.h"
+#include "dovecotfixture.h"
 #include "mail/cipher.h"
+#include "mail/compose.h"
+#include "mail/emailpage.h"
+#include "mail/mailstore.h"
+#include "mail/retrieval.h"
+#include "mail/selectpopserverform.h"
 #include "messagerecorder.h"
+#include "modals.h"
+#include "pages.h"
+#include "smtpdfixture.h"
+#include "testcert.h"
 
 #include <memory>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
+#include <QSpinBox>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 using namespace vumo;
 
@@ -34,6 +50,8 @@ private Q_SLOTS:
     void addStoresEncipheredPassword();
     void editKeepsOrRenewsPassword_data();
     void editKeepsOrRenewsPassword();
+    void fullAddressAccountSurvivesRestart();
+    void providerAccountFetchesAndSends();
     void unstorablePasswordIsRefused_data();
     void unstorablePasswordIsRefused();
     void deleteAsksFirst_data();
@@ -199,23 +217,172 @@ void TstAccounts::editKeepsOrRenewsPassword()
     QCOMPARE(TKivoEncryption::decipher(stored, "0817"), expected);
 }
 
+void TstAccounts::fullAddressAccountSurvivesRestart()
+{
+    // Logins that are full addresses (254 characters at most) and a 64-character
+    // application password, on host names of 255 characters.
+    const QString user = QString(64, 'u') + '@' + QString(185, 'd') + ".org";
+    QCOMPARE(user.size(), 254);
+    const QString smtpUser = "s" + user.mid(1);
+    const QString password = "Ab1-" + QString(59, 'x') + QChar(0xe9);
+    QCOMPARE(password.size(), 64);
+    const QString host = QString(251, 'h') + ".org";
+    QTest::mouseClick(button("BtnAdd"), Qt::LeftButton);
+    for (const char* name : {"DBEdSmtpServer", "DBEdPopServer"}) {
+        // The edits hold what the field holds: one character more is not taken.
+        type(edit(-1, name), host + "x");
+        QCOMPARE(edit(-1, name)->text(), host);
+    }
+    type(edit(-1, "DBEdSmtpUserName"), smtpUser);
+    type(edit(-1, "DBEdPopUserName"), user);
+    type(edit(-1, "DBEdPopPassword"), password);
+    panel(-1)->findChild<QCheckBox*>("DBCkBxReturnAddress")->click();
+    test::MessageRecorder boxes;
+    QTest::mouseClick(button("BtnOK"), Qt::LeftButton);
+    QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join('\n')));
+    QVERIFY(browsing());
+
+    // The program is started again on the same store.
+    m_session.reset();
+    m_session = std::make_unique<VumoSession>(m_dir->path() + QLatin1Char('/'));
+    QVERIFY(m_session->start());
+    m_accts = m_session->dm->MlAcctTbl;
+    m_accts->first();
+    QCOMPARE(m_accts->recordCount(), 1);
+    QCOMPARE(m_accts->text("SmtpServer"), host);
+    QCOMPARE(m_accts->text("PopServer"), host);
+    QCOMPARE(m_accts->text("SmtpUserName"), smtpUser);
+    QCOMPARE(m_accts->text("PopUserName"), user);
+    QVERIFY(m_accts->field("ReturnAddress").toBool());
+    const QString stored = m_accts->text("PopPassword");
+    QCOMPARE(stored.size(), 130);
+    QCOMPARE(TKivoEncryption::decipher(stored, "0817"), password);
+    // And the dialog shows them again.
+    m_setup = m_session->setup;
+    m_setup->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_setup));
+    QCOMPARE(edit(0, "DBEdPopUserName")->text(), user);
+    QCOMPARE(edit(0, "DBEdSmtpUserName")->text(), smtpUser);
+}
+
+// An account as a provider gives it today: the login is a 40-character address and the
+// password a 32-character application password, for POP3 (Dovecot) and SMTP with AUTH
+// (aiosmtpd). Entered in the dialog, kept over a restart, then Get email fetches the
+// mailbox and sends the OutBox.
+void TstAccounts::providerAccountFetchesAndSends()
+{
+    const QString user = QStringLiteral("ann.example.mailbox.204@mail.example.org");
+    const QString password = QStringLiteral("Zq7xW2pL9vR4tK8mN3bH6cJ1dF5gS0aY");
+    QCOMPARE(user.size(), 40);
+    QCOMPARE(password.size(), 32);
+    DovecotFixture dovecot;
+    QVERIFY(dovecot.addLogin(user, password));
+    QVERIFY2(dovecot.start(), qPrintable(dovecot.error()));
+    QVERIFY(dovecot.deliver("From: bob@example.net\r\nSubject: waiting\r\n"
+                            "Date: Tue, 5 Mar 2024 14:30:15 +0000\r\n\r\nHello\r\n"));
+    QTemporaryDir certDir;
+    const TestCert cert = makeTestCert(certDir.path());
+    QVERIFY2(cert.ok(), qPrintable(cert.error));
+    SmtpdFixture::Options o;
+    o.security = SmtpdFixture::Security::StartTls;
+    o.certFile = cert.certFile;
+    o.keyFile = cert.keyFile;
+    o.user = user;
+    o.password = password;
+    o.authRequired = true;
+    SmtpdFixture smtpd(o);
+    QString error;
+    QVERIFY2(smtpd.start(&error), qPrintable(error));
+
+    QTest::mouseClick(button("BtnAdd"), Qt::LeftButton);
+    type(edit(-1, "DBEdSmtpServer"), "localhost");
+    type(edit(-1, "DBEdSmtpUserName"), user);
+    type(edit(-1, "DBEdPopServer"), dovecot.host());
+    type(edit(-1, "DBEdPopUserName"), user);
+    type(edit(-1, "DBEdPopPassword"), password);
+    panel(-1)->findChild<QCheckBox*>("DBCkBxReturnAddress")->click();
+    m_setup->findChild<QComboBox*>("DBCmBxPopSecurity")->setCurrentIndex(0);
+    m_setup->findChild<QSpinBox*>("DBSpEdPopPort")->setValue(dovecot.popPort());
+    m_setup->findChild<QComboBox*>("DBCmBxSmtpSecurity")->setCurrentIndex(1);
+    m_setup->findChild<QSpinBox*>("DBSpEdSmtpPort")->setValue(smtpd.port());
+    m_setup->findChild<QCheckBox*>("DBCkBxSmtpLogin")->setChecked(true);
+    type(m_setup->findChild<QLineEdit*>("DBEdSmtpPassword"), password);
+    type(m_setup->findChild<QLineEdit*>("DBEdCaFile"), cert.caFile);
+    {
+        test::MessageRecorder boxes;
+        QTest::mouseClick(button("BtnOK"), Qt::LeftButton);
+        QVERIFY2(boxes.boxes().isEmpty(), qPrintable(boxes.texts().join('\n')));
+    }
+    QVERIFY(browsing());
+
+    // Restarted on the same store, with a message waiting in the OutBox.
+    m_session.reset();
+    m_session = std::make_unique<VumoSession>(m_dir->path() + QLatin1Char('/'));
+    QVERIFY(m_session->start());
+    TDataMod* dm = m_session->dm;
+    wireMailGet(*m_session->form, *dm);
+    auto* run = dm->findChild<MailRetrieval*>(QStringLiteral("MlRetrieval"));
+    QVERIFY(run);
+    run->setTimeout(15000);
+    OutgoingInput in;
+    in.from = QStringLiteral("me@example.org");
+    in.to = QStringLiteral("carol@example.net");
+    in.subject = QStringLiteral("from the OutBox");
+    in.body = {QStringLiteral("text")};
+    in.when = QDateTime::currentDateTime();
+    const TmsMessage out = buildOutgoing(in);
+    QVERIFY2(dm->mailStore()->file(out, MailStore::outgoingRecord(out, "OutBox", in.when), &error),
+             qPrintable(error));
+    m_session->form->show();
+    showPage<EmailPage>(m_session->form);
+    QVERIFY(QTest::qWaitForWindowExposed(m_session->form));
+
+    test::MessageRecorder boxes(QMessageBox::Yes);
+    Modals modals; // the stored password is used: no prompt
+    modals.expect("vumo::TSelectPopServerForm", [](QWidget* w) {
+        w->findChild<QTableView*>(QStringLiteral("DBGridPopServers"))->selectRow(0);
+        w->findChild<QPushButton*>(QStringLiteral("BtnOK"))->click();
+    });
+    QSignalSpy ended(run, &MailRetrieval::runEnded);
+    m_session->form->page<EmailPage>()->MlBtnGetNewMail->click();
+    QVERIFY(!ended.isEmpty() || ended.wait(60000));
+    QVERIFY(modals.done());
+    QCOMPARE(boxes.texts(),
+             QStringList({"Send email in OutBox?", "There are no (more) messages waiting",
+                          "  E-Mail from OutBox has been sent!  "}));
+    QCOMPARE(dovecot.messageCount(), 0);
+    QCOMPARE(dm->mailStore()->messageCount(QStringLiteral("InBox")), 1);
+    QCOMPARE(dm->mailStore()->messageCount(QStringLiteral("OutBox")), 0);
+    const auto envelopes = smtpd.envelopes();
+    QCOMPARE(envelopes.size(), 1);
+    QCOMPARE(envelopes[0].login, user);
+    QVERIFY(envelopes[0].tls);
+    QCOMPARE(envelopes[0].rcptTos, QStringList{"carol@example.net"});
+    QVERIFY2(dovecot.log().contains(user), qPrintable(dovecot.log()));
+}
+
 void TstAccounts::unstorablePasswordIsRefused_data()
 {
     QTest::addColumn<QString>("password");
-    QTest::newRow("nine characters") << "123456789";
-    QTest::newRow("outside Latin-1") << QStringLiteral("pa€s");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("65 characters")
+        << QString(65, 'p') << "The POP Password can be at most 64 characters long.";
+    QTest::newRow("outside Latin-1")
+        << QStringLiteral("pa€s")
+        << QStringLiteral("The POP Password may hold only Latin-1 characters; \"€\" is not one.");
 }
 
 void TstAccounts::unstorablePasswordIsRefused()
 {
     QFETCH(QString, password);
+    QFETCH(QString, message);
     test::MessageRecorder boxes;
     QTest::mouseClick(button("BtnAdd"), Qt::LeftButton);
     type(edit(-1, "DBEdPopServer"), "pop.x");
     type(edit(-1, "DBEdPopPassword"), password);
+    QCOMPARE(edit(-1, "DBEdPopPassword")->text(), password);
     QTest::mouseClick(button("BtnOK"), Qt::LeftButton);
-    QCOMPARE(boxes.boxes().size(), 1);
-    QVERIFY(boxes.texts().first().contains("POP Password"));
+    QCOMPARE(boxes.texts(), QStringList{message});
     QVERIFY(!browsing());
     QVERIFY(m_accts->isEditing());
     QCOMPARE(m_accts->recordCount(), 0);

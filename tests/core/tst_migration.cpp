@@ -1,5 +1,6 @@
 // Stores written before the accounts gained their connection fields: opening one adds the
 // fields with the values the accounts worked with then, once, and keeps every row.
+#include "core/schema.h"
 #include "core/store.h"
 
 #include <QSqlDatabase>
@@ -77,6 +78,8 @@ private Q_SLOTS:
     void secondOpenChangesNothing();
     void freshStoreHasTheFields();
     void refusedStoreIsLeftAsItWas();
+    void narrowStoreIsWidenedKeepingEveryRow();
+    void failedWideningLeavesTheOldTable();
 
 private:
     // A fresh store whose accounts table is put back to the old layout (with the extra
@@ -251,6 +254,127 @@ void TstMigration::refusedStoreIsLeftAsItWas()
         db.close();
     }
     QSqlDatabase::removeDatabase("look");
+}
+
+namespace
+{
+
+// The definitions of the fields added later, as a store of the previous version holds them.
+QString laterColumnsSql()
+{
+    QString sql;
+    for (const FieldDef& f : Schema::table("mailaccts").fields)
+        if (f.addedLater)
+            sql += ",\n  " + TableDef::columnSql(f);
+    return sql;
+}
+
+QString storedSql(const QSqlDatabase& db)
+{
+    return rows(db, "SELECT sql FROM sqlite_master WHERE name = 'mailaccts'").value(0);
+}
+
+} // namespace
+
+void TstMigration::narrowStoreIsWidenedKeepingEveryRow()
+{
+    // A store of the previous version: every field, the narrow widths. One row has every
+    // field at its old maximum; rowids have a gap and were not given in order.
+    QTemporaryDir dir;
+    writeOldStore(dir.path(), laterColumnsSql());
+    if (QTest::currentTestFailed())
+        return;
+    const QString all = "SELECT rowid, * FROM mailaccts ORDER BY rowid";
+    QStringList before;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "narrow");
+        db.setDatabaseName(dir.path() + "/" + Store::fileName());
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        q.prepare("INSERT INTO mailaccts (rowid, PopServer, PopUserName, PopPassword, "
+                  "SmtpServer, SmtpUserName, DialUp, ReturnAddress, PopSecurity, PopPort, "
+                  "SmtpSecurity, SmtpPort, SmtpLogin, SmtpPassword, CaFile) "
+                  "VALUES (?, ?, ?, ?, ?, ?, 1, 1, 2, 65535, 2, 65535, 1, ?, ?)");
+        for (const QVariant& v :
+             {QVariant(9), QVariant(QString(24, 'p')), QVariant(QString(17, 'u') + u'\u00e9'),
+              QVariant(QString(18, 'F')), QVariant(QString(24, 's')), QVariant(QString(18, 'v')),
+              QVariant(QString(130, 'A')), QVariant(QString(4095, 'c') + u'\u00e9')})
+            q.addBindValue(v);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QVERIFY(q.exec("INSERT INTO mailaccts (rowid, PopServer) VALUES (5, 'pop.five')"));
+        QVERIFY(!q.exec(QString("UPDATE mailaccts SET PopUserName = '%1' WHERE rowid = 5")
+                            .arg(QString(19, 'x'))));
+        before = rows(db, all);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("narrow");
+    QCOMPARE(before.size(), 4);
+
+    QString freshSql;
+    {
+        QTemporaryDir freshDir;
+        Store::createFresh(freshDir.path());
+        QSqlDatabase db = Store::open(freshDir.path(), "fresh-sql");
+        freshSql = storedSql(db);
+    }
+    Store::close("fresh-sql");
+
+    {
+        QSqlDatabase db = Store::open(dir.path(), "widened");
+        QCOMPARE(rows(db, all), before);
+        QCOMPARE(columnsOf(db), freshColumns());
+        QCOMPARE(storedSql(db), freshSql);
+        QSqlQuery q(db);
+        // The new widths hold, one more character is refused.
+        const QList<QPair<QString, int>> widths{{"PopServer", 255},   {"SmtpServer", 255},
+                                                {"PopUserName", 255}, {"SmtpUserName", 255},
+                                                {"PopPassword", 130}, {"SmtpPassword", 130}};
+        for (const auto& [field, width] : widths) {
+            QVERIFY2(q.exec(QString("UPDATE mailaccts SET %1 = '%2' WHERE rowid = 5")
+                                .arg(field, QString(width, 'x'))),
+                     qPrintable(field));
+            QVERIFY2(!q.exec(QString("UPDATE mailaccts SET %1 = '%2' WHERE rowid = 5")
+                                 .arg(field, QString(width + 1, 'x'))),
+                     qPrintable(field));
+        }
+        // New rows come after the highest rowid kept.
+        QVERIFY(q.exec("INSERT INTO mailaccts (PopServer) VALUES ('pop.new')"));
+        QCOMPARE(rows(db, "SELECT rowid FROM mailaccts WHERE PopServer = 'pop.new'"),
+                 QStringList{"10"});
+    }
+    Store::close("widened");
+}
+
+void TstMigration::failedWideningLeavesTheOldTable()
+{
+    // A damaged store: a value the table's rules do not allow. The rebuild cannot copy it;
+    // the store is refused with the reason and its table is left narrow, with every row.
+    QTemporaryDir dir;
+    writeOldStore(dir.path(), ",\"PopSecurity\" INTEGER NOT NULL DEFAULT 7");
+    if (QTest::currentTestFailed())
+        return;
+    QString text;
+    try {
+        Store::open(dir.path(), "damaged");
+        QFAIL("opened a store that could not be widened");
+    } catch (const StoreError& e) {
+        text = e.text();
+    }
+    QVERIFY2(text.contains("mailaccts") && text.contains("CHECK constraint failed"),
+             qPrintable(text));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "look-damaged");
+        db.setDatabaseName(dir.path() + "/" + Store::fileName());
+        QVERIFY(db.open());
+        QCOMPARE(columnsOf(db).size(), 8);
+        QVERIFY(storedSql(db).contains("length(\"PopUserName\") <= 18"));
+        QCOMPARE(rows(db, "SELECT PopServer, PopSecurity FROM mailaccts ORDER BY rowid"),
+                 (QStringList{"pop.one.example|7", "pop.two.example|7"}));
+        QCOMPARE(rows(db, "SELECT COUNT(*) FROM sqlite_master WHERE name LIKE '%rebuilt%'"),
+                 QStringList{"0"});
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("look-damaged");
 }
 
 QTEST_GUILESS_MAIN(TstMigration)

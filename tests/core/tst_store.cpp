@@ -221,8 +221,17 @@ void TestStore::columnRules_data()
         << "INSERT INTO mailaccts (SmtpPassword) VALUES (printf('%.130c', 'A'))" << true;
     QTest::newRow("SMTP password of 131")
         << "INSERT INTO mailaccts (SmtpPassword) VALUES (printf('%.131c', 'A'))" << false;
-    QTest::newRow("POP password of 19")
-        << "INSERT INTO mailaccts (PopPassword) VALUES (printf('%.19c', 'A'))" << false;
+    QTest::newRow("POP password of 130")
+        << "INSERT INTO mailaccts (PopPassword) VALUES (printf('%.130c', 'A'))" << true;
+    QTest::newRow("POP password of 131")
+        << "INSERT INTO mailaccts (PopPassword) VALUES (printf('%.131c', 'A'))" << false;
+    // A login that is a full address (254) and a host name (255).
+    QTest::newRow("user name of 255")
+        << "INSERT INTO mailaccts (PopUserName) VALUES (printf('%.255c', 'u'))" << true;
+    QTest::newRow("user name of 256")
+        << "INSERT INTO mailaccts (SmtpUserName) VALUES (printf('%.256c', 'u'))" << false;
+    QTest::newRow("server of 256")
+        << "INSERT INTO mailaccts (SmtpServer) VALUES (printf('%.256c', 's'))" << false;
     QTest::newRow("folder of 13") << "INSERT INTO mailcats VALUES ('1234567890123')" << false;
     QTest::newRow("second InBox") << "INSERT INTO mailcats VALUES ('InBox')" << false;
 }

@@ -47,6 +47,9 @@ void TstCipher::knownForms_data()
     QTest::newRow("other key") << "A"
                                << "9" << 16 << "1068";
     QTest::newRow("Latin-1 character") << QString(QChar(0xe9)) << "0817" << 1 << "01DA";
+    // Past the eight characters the key keeps cycling and the chain goes on.
+    QTest::newRow("fourteen characters") << "Abcdefghij0123"
+                                         << "0817" << 77 << "4DBE194D86DB7AD00E4789888EF01C";
 }
 
 void TstCipher::knownForms()
@@ -140,24 +143,45 @@ void TstCipher::emptyInputGivesEmptyOutput()
 void TstCipher::passwordRules_data()
 {
     QTest::addColumn<QString>("password");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("empty") << "" << true;
-    QTest::newRow("eight") << "12345678" << true;
-    QTest::newRow("nine") << "123456789" << false;
-    QTest::newRow("Latin-1 letters") << QStringLiteral("pässwörd") << true;
-    QTest::newRow("euro sign") << QStringLiteral("€uro") << false;
-    QTest::newRow("NUL") << QString(QChar(0)) << false;
+    QTest::addColumn<QString>("problem");
+    const QString tooLong = QStringLiteral("The POP Password can be at most 64 characters long.");
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("eight") << "12345678"
+                           << "";
+    QTest::newRow("nine") << "123456789"
+                          << "";
+    QTest::newRow("application password") << QString("abcd efgh ijkl mnop qrst uvwx yz12") << "";
+    QTest::newRow("64") << QString(64, QChar(0xff)) << "";
+    QTest::newRow("65") << QString(65, 'a') << tooLong;
+    QTest::newRow("Latin-1 letters") << QStringLiteral("pässwörd") << "";
+    // Outside Latin-1 a character has no one-pair stored form: refused, named.
+    QTest::newRow("euro sign")
+        << QStringLiteral("€uro")
+        << QStringLiteral("The POP Password may hold only Latin-1 characters; \"€\" is not one.");
+    QTest::newRow("l with stroke")
+        << QStringLiteral("Łódź-2024")
+        << QStringLiteral("The POP Password may hold only Latin-1 characters; \"Ł\" is not one.");
+    QTest::newRow("NUL") << QString(QChar(0))
+                         << QString("The POP Password may hold only Latin-1 characters; \"") +
+                                QChar(0) + "\" is not one.";
 }
 
 void TstCipher::passwordRules()
 {
     QFETCH(QString, password);
-    QFETCH(bool, accepted);
-    QCOMPARE(TKivoEncryption::passwordProblem(password).isEmpty(), accepted);
-    if (accepted) {
-        const QString stored = TKivoEncryption::encipher(password, QStringLiteral("0817"));
-        QVERIFY(stored.size() <= 18);
-        QCOMPARE(TKivoEncryption::decipher(stored, QStringLiteral("0817")), password);
+    QFETCH(QString, problem);
+    QCOMPARE(TKivoEncryption::passwordProblem(password), problem);
+    const QString key = QStringLiteral("0817");
+    if (problem.isEmpty()) {
+        const QString stored = TKivoEncryption::encipher(password, key);
+        // The PopPassword field's width.
+        QVERIFY(stored.size() <= 130);
+        QCOMPARE(TKivoEncryption::decipher(stored, key), password);
+    } else if (password.size() <= TKivoEncryption::MaxPasswordLength &&
+               !password.contains(QChar(0))) {
+        // The cipher itself refuses a character outside Latin-1 rather than store it wrong.
+        QVERIFY_THROWS_EXCEPTION(CipherError, TKivoEncryption::encipher(password, key));
     }
 }
 

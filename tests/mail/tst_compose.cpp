@@ -137,16 +137,25 @@ void TstCompose::zipName()
 void TstCompose::fromRule_data()
 {
     QTest::addColumn<bool>("useLogin");
+    QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("login as address") << true << "joe@smtp.example.org";
-    QTest::newRow("address from setup") << false << "joe.public@example.org";
+    QTest::newRow("login as address") << true << "joe"
+                                      << "joe@smtp.example.org";
+    QTest::newRow("address from setup") << false << "joe"
+                                        << "joe.public@example.org";
+    // A login that is already an address is the address; no server is appended.
+    QTest::newRow("login is an address") << true << "ann.lee@example.org"
+                                         << "ann.lee@example.org";
+    QTest::newRow("login is an address, flag off") << false << "ann.lee@example.org"
+                                                   << "joe.public@example.org";
 }
 
 void TstCompose::fromRule()
 {
     QFETCH(bool, useLogin);
+    QFETCH(QString, user);
     QFETCH(QString, expected);
-    QCOMPARE(sendingAddress(useLogin, QStringLiteral("joe"), QStringLiteral("smtp.example.org"),
+    QCOMPARE(sendingAddress(useLogin, user, QStringLiteral("smtp.example.org"),
                             QStringLiteral("joe.public@example.org")),
              expected);
 }

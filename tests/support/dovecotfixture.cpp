@@ -81,6 +81,16 @@ QString DovecotFixture::password() const
     return QString::fromLatin1(TestPassword);
 }
 
+bool DovecotFixture::addLogin(const QString& user, const QString& password)
+{
+    for (const QString& part : {user, password}) {
+        if (part.isEmpty() || part.contains(QLatin1Char(':')) || part.contains(QLatin1Char('\n')))
+            return false;
+    }
+    m_extraLogins += user.toUtf8() + ":{PLAIN}" + password.toUtf8() + "\n";
+    return true;
+}
+
 QString DovecotFixture::maildir() const
 {
     return m_dir.filePath(QStringLiteral("Maildir"));
@@ -165,6 +175,7 @@ bool DovecotFixture::start(const QString& certHost)
     if (!usersFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return fail(QStringLiteral("cannot write ") + users);
     usersFile.write(QByteArray(TestUser) + ":{PLAIN}" + TestPassword + "\n");
+    usersFile.write(m_extraLogins);
     usersFile.close();
 
     m_popPort = freePort();

@@ -31,6 +31,9 @@ public:
 
     QString user() const;
     QString password() const;
+    // One more login to the same Maildir, as a provider's full-address login with an
+    // application password. Before start(); a ':' or line end cannot be in the file.
+    bool addLogin(const QString& user, const QString& password);
     QString host() const { return QStringLiteral("localhost"); }
     quint16 popPort() const { return m_popPort; }     // plain and STLS
     quint16 pop3sPort() const { return m_pop3sPort; } // TLS from the first byte
@@ -56,6 +59,7 @@ private:
     QTemporaryDir m_dir;
     QProcess m_master;
     QString m_config, m_caFile, m_error;
+    QByteArray m_extraLogins;                             // lines of the users file
     QString m_loginUser, m_internalUser, m_internalGroup; // Dovecot's service users
     quint16 m_popPort = 0, m_pop3sPort = 0;
     uid_t m_uid = 0;
