@@ -79,7 +79,8 @@ bool MailStore::isFixedFolder(const QString& name)
 }
 
 MailStore::MailStore(Dataset* email, Dataset* folders, Settings* settings, QString mailDir)
-    : m_email(email), m_folders(folders), m_settings(settings), m_mailDir(std::move(mailDir))
+    : m_email(email), m_folders(folders), m_settings(settings), m_mailDir(std::move(mailDir)),
+      m_clock([] { return QDateTime::currentDateTime(); })
 {
     if (!m_mailDir.endsWith(QLatin1Char('/')))
         m_mailDir += QLatin1Char('/');
@@ -97,6 +98,11 @@ MailStore::MailStore(QSqlDatabase db, Dataset* email, Dataset* folders, Settings
 
 MailStore::~MailStore() = default;
 
+void MailStore::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = clock ? std::move(clock) : [] { return QDateTime::currentDateTime(); };
+}
+
 QString MailStore::messagePath(qint64 recordNum) const
 {
     return m_mailDir + mailFileName(recordNum);
@@ -109,8 +115,9 @@ MailStore::Record MailStore::receivedRecord(const TmsMessage& message)
     r.senderName = message.from.name;
     r.senderAddress = message.from.address;
     r.subject = message.subject.isEmpty() ? QStringLiteral("(no subject)") : message.subject;
-    r.when = message.dateTime();
-    r.when = r.when.isValid() ? r.when.toLocalTime() : QDateTime::currentDateTime();
+    const QDateTime sent = message.dateTime();
+    if (sent.isValid())
+        r.when = sent.toLocalTime();
     return r;
 }
 
@@ -140,7 +147,7 @@ bool MailStore::postRecord(qint64 recordNum, const Record& record, QString* erro
         setError(error, t->lastError());
         return false;
     }
-    const QDateTime when = record.when.isValid() ? record.when : QDateTime::currentDateTime();
+    const QDateTime when = record.when.isValid() ? record.when : m_clock();
     const QTime time = when.time();
     t->append();
     t->setField(QStringLiteral("RecordNum"), recordNum);

@@ -4,6 +4,7 @@
 
 #include "mail/message.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QDateTime>
@@ -49,16 +50,20 @@ public:
         QString senderName;    // cut to 30 in the record
         QString senderAddress; // cut to 36
         QString subject;       // cut to 30
-        QDateTime when;        // MailDate and MailTime; now when invalid
+        QDateTime when;        // MailDate and MailTime; the time of filing when invalid
     };
-    // A received message (retrieval, a message added from the clipboard): the sender's
-    // name and address, the subject or "(no subject)", the date of its Date header (now
-    // when it has none that can be read); folder "InBox".
+    // A received message: the sender's name and address, the subject or "(no subject)",
+    // the date of its Date header in local time; folder "InBox". Without a Date header
+    // that can be read, `when` stays invalid, so the message is listed, sorted and
+    // recorded at the time it is filed; its file keeps the header as it came, or none.
     static Record receivedRecord(const TmsMessage& message);
     // A message written for sending: the first recipient's address, no sender name, the
     // subject, the given time.
     static Record outgoingRecord(const TmsMessage& message, const QString& folder,
                                  const QDateTime& when = QDateTime::currentDateTime());
+
+    // The clock that gives the time of filing (the current local time unless set).
+    void setClock(std::function<QDateTime()> clock);
 
     // The one filing path: takes the next number from settings line 29 and posts the
     // settings record, writes and syncs the message file, then appends and posts the
@@ -98,6 +103,7 @@ private:
     QString m_mailDir;
     QSqlDatabase m_db;
     std::unique_ptr<Dataset> m_private; // email, unfiltered, for writes
+    std::function<QDateTime()> m_clock;
 };
 
 } // namespace vumo

@@ -145,27 +145,6 @@ QString spamMatchText(const SpamMatch& match)
            match.rule;
 }
 
-// ---------------------------------------------------------------------------------------
-// Filing
-
-QDateTime zeroDateTime()
-{
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
-}
-
-QDateTime receivedDateTime(const TmsMessage& message)
-{
-    const QDateTime when = message.dateTime();
-    return when.isValid() ? when.toLocalTime() : zeroDateTime();
-}
-
-MailStore::Record receivedRecord(const TmsMessage& message)
-{
-    MailStore::Record r = MailStore::receivedRecord(message);
-    r.when = receivedDateTime(message);
-    return r;
-}
-
 std::optional<QString> askMailPassword(QWidget* parent)
 {
     QInputDialog dialog(parent);
@@ -353,7 +332,8 @@ bool MailRetrieval::fileDownloaded(const QByteArray& bytes, QString* error)
     message.loadFromBytes(bytes);
     QString why;
     const std::optional<qint64> num =
-        m_ctx.store ? m_ctx.store->file(message, receivedRecord(message), &why) : std::nullopt;
+        m_ctx.store ? m_ctx.store->file(message, MailStore::receivedRecord(message), &why)
+                    : std::nullopt;
     if (!num) {
         if (error)
             *error = why;

@@ -62,17 +62,6 @@ SpamVerdict spamFilter(const QList<Pop3Client::Summary>& summaries, const QStrin
 QString spamMatchText(const SpamMatch& match);
 
 // ---------------------------------------------------------------------------------------
-// Filing a received message
-
-// 30 December 1899, 00:00: the date of a message without a readable Date header.
-QDateTime zeroDateTime();
-// The Date header in local time, or the zero date when it is missing or unreadable.
-QDateTime receivedDateTime(const TmsMessage& message);
-// The InBox record of a received message: sender, "(no subject)" for an empty subject,
-// the date above.
-MailStore::Record receivedRecord(const TmsMessage& message);
-
-// ---------------------------------------------------------------------------------------
 // The run
 
 class MailRetrieval : public QObject

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimeZone>
 
 #include <unistd.h>
 
@@ -84,6 +85,12 @@ struct Env {
     }
 };
 
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 TmsMessage message(const QString& subject = "Hello", const QString& fromAddress = "ann@example.org")
 {
     TmsMessage m;
@@ -125,6 +132,8 @@ private Q_SLOTS:
     void filingLeavesTheCallersView_data();
     void filingLeavesTheCallersView();
     void receivedAndOutgoingRecords();
+    void receivedWithoutDateFiledAtFilingTime_data();
+    void receivedWithoutDateFiledAtFilingTime();
     void moveMessage();
     void addFolder_data();
     void addFolder();
@@ -365,8 +374,9 @@ void TestMailStore::receivedAndOutgoingRecords()
     QCOMPARE(in.senderAddress, QString("ann@example.org"));
     QCOMPARE(in.when.toUTC(), QDateTime(QDate(2024, 3, 9), QTime(14, 5, 7), Qt::UTC));
 
+    // Without a date that can be read the record waits for the time of filing.
     m.date = "not a date";
-    QVERIFY(MailStore::receivedRecord(m).when.isValid());
+    QVERIFY(!MailStore::receivedRecord(m).when.isValid());
 
     const QDateTime now(QDate(2024, 4, 1), QTime(9, 30));
     const MailStore::Record out = MailStore::outgoingRecord(message("Report"), "OutBox", now);
@@ -378,6 +388,58 @@ void TestMailStore::receivedAndOutgoingRecords()
     TmsMessage none = message();
     none.to.clear();
     QCOMPARE(MailStore::outgoingRecord(none, "OutBox", now).senderAddress, QString());
+}
+
+// A received message without a usable Date header is recorded at the time it is filed (not
+// when its record was made), and its file gets no Date header it never had. Through both
+// ways of writing the record.
+void TestMailStore::receivedWithoutDateFiledAtFilingTime_data()
+{
+    QTest::addColumn<bool>("privateWrites");
+    QTest::addColumn<QByteArray>("dateLine");
+    QTest::addColumn<QDateTime>("when"); // invalid: the time of filing
+
+    QTest::newRow("no Date header") << true << QByteArray() << QDateTime();
+    QTest::newRow("no Date header, caller's table") << false << QByteArray() << QDateTime();
+    QTest::newRow("unreadable Date header") << true << QByteArray("Date: soon") << QDateTime();
+    QTest::newRow("empty Date header") << false << QByteArray("Date: ") << QDateTime();
+    QTest::newRow("readable Date header")
+        << true << QByteArray("Date: Tue, 1 Jun 2021 10:00:00 +0000")
+        << QDateTime(QDate(2021, 6, 1), QTime(10, 0), QTimeZone::utc()).toLocalTime();
+}
+
+void TestMailStore::receivedWithoutDateFiledAtFilingTime()
+{
+    QFETCH(bool, privateWrites);
+    QFETCH(QByteArray, dateLine);
+    QFETCH(QDateTime, when);
+    Env env(privateWrites);
+    TmsMessage m;
+    m.loadFromBytes("From: Ann <ann@example.org>\r\nSubject: hi\r\n" +
+                    (dateLine.isEmpty() ? QByteArray() : dateLine + "\r\n") + "\r\nbody\r\n");
+    const MailStore::Record r = MailStore::receivedRecord(m);
+    const QDateTime filedAt(QDate(2031, 5, 6), QTime(7, 8, 9));
+    env.store->setClock([filedAt] { return filedAt; });
+    QString error;
+    const auto num = env.store->file(m, r, &error);
+    QVERIFY2(num, qPrintable(error));
+    const QDateTime listed = when.isValid() ? when : filedAt;
+    QCOMPARE(env.record(*num)["MailDate"].toString(), listed.date().toString(Qt::ISODate));
+    QCOMPARE(env.record(*num)["MailTime"].toString(), listed.time().toString(Qt::ISODate));
+
+    QByteArray stored = readAll(env.store->messagePath(*num));
+    stored.truncate(stored.indexOf("\r\n\r\n") + 2);
+    QList<QByteArray> dateLines;
+    for (const QByteArray& line : stored.split('\n'))
+        if (line.startsWith("Date:"))
+            dateLines << line.chopped(1).trimmed();
+    QCOMPARE(dateLines,
+             dateLine.isEmpty() ? QList<QByteArray>() : QList<QByteArray>{dateLine.trimmed()});
+
+    // What the viewer shows on its Date line: the header's text, or nothing.
+    TmsMessage back;
+    QVERIFY(back.loadFromFile(env.store->messagePath(*num)));
+    QCOMPARE(back.date, QString::fromLatin1(dateLine.mid(5).trimmed()));
 }
 
 void TestMailStore::moveMessage()

@@ -536,6 +536,12 @@ void TstMessage::roundTrip_data()
         m.cc = {{QStringLiteral("Nobody"), QString()}};
         QTest::newRow("names with the empty address") << m;
     }
+    {
+        TmsMessage m = baseMessage();
+        m.from.address = QStringLiteral("\"jane sender\"@example.com");
+        m.to.append({QStringLiteral("Tom, Jr."), QStringLiteral("\"tom  reader\"@example.org")});
+        QTest::newRow("quoted local parts with spaces") << m;
+    }
     // Received forms: what is read from them must write and read back the same.
     auto received = [](const QByteArray& headers) {
         TmsMessage m;
@@ -547,6 +553,21 @@ void TstMessage::roundTrip_data()
     QTest::newRow("received groups") << received("From: undisclosed-recipients:;\r\n"
                                                  "To: undisclosed-recipients:;\r\n"
                                                  "Cc: Team: a@example.com, B <b@example.com>;\r\n");
+    // A name with no address, quoted local parts with spaces, more than one sender.
+    QTest::newRow("received names without an address")
+        << received("From: jane@example.com\r\n"
+                    "To: Jane Doe, undisclosed-recipients: ;, tom@example.org\r\n"
+                    "Cc: Nobody <>, Friends:;\r\n");
+    QTest::newRow("received quoted local parts with spaces")
+        << received("From: \"John Q. Public\"@example.com\r\n"
+                    "To: \"jane doe\"@example.org, Tom <\"tom  smith, jr\"@example.org>\r\n"
+                    "Cc: Team: \"x y\"@example.com, \"a\\\" b\"@example.com;\r\n");
+    QTest::newRow("received two senders")
+        << received("From: Jane <jane@example.com>, \"a b\"@example.com\r\n"
+                    "Sender: jane@example.com\r\nTo: tom@example.org\r\n");
+    QTest::newRow("received two From headers")
+        << received("From: a@example.com\r\nFrom: B <b@example.com>\r\n"
+                    "To: tom@example.org\r\n");
     QTest::newRow("received comment as name")
         << received("From: postmaster@example.org (Mail Delivery Subsystem)\r\n"
                     "To: jane@example.com (Jane), tom@example.org\r\n");
@@ -622,6 +643,19 @@ void TstMessage::receivedAddressHeaders_data()
         << "[Nobody|]"
         << QByteArray("To:       MAILER DAEMON <>,\r\n          <c@example.com>\r\n"
                       "CC:       Nobody <>\r\n");
+    QTest::newRow("a name without any address")
+        << QByteArray("To: Jane Doe, tom@example.org\r\n") << "[|]"
+        << "[|tom@example.org]"
+        << "" << QByteArray("To:       Jane Doe, tom@example.org\r\n");
+    QTest::newRow("quoted local parts with spaces")
+        << QByteArray("From: \"John Q. Public\"@example.com\r\n"
+                      "To: Tom <\"tom  smith, jr\"@example.org>, d@example.com\r\n")
+        << "[|\"John Q. Public\"@example.com]"
+        << "[Tom|\"tom  smith, jr\"@example.org] [|d@example.com]"
+        << ""
+        << QByteArray("From:     <\"John Q. Public\"@example.com>\r\n"
+                      "To:       Tom <\"tom  smith, jr\"@example.org>,\r\n"
+                      "          <d@example.com>\r\n");
     QTest::newRow("an entry that is no address")
         << QByteArray("To: c@example.com, Name <@>\r\n") << "[|]"
         << "[|c@example.com]"

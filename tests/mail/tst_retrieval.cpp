@@ -43,6 +43,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimeZone>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -174,6 +175,7 @@ private Q_SLOTS:
     void commandSequence();
     void filedRecord_data();
     void filedRecord();
+    void undatedMessageListedWhenFiled();
     void spamDeletedOnDovecot();
     void leaveOnServerFetchesAgain();
     void outBoxAfterDownload_data();
@@ -595,9 +597,10 @@ void TstRetrieval::commandSequence()
     QCOMPARE(m_form->page<EmailPage>()->MlLblEmailsNum->text(), QStringLiteral("1"));
 }
 
-// Filing a downloaded message: "(no subject)", the zero date when the Date header is
-// missing or unreadable, the date in local time, the sender's name and address, and the
-// From line of the stored file.
+// Filing a downloaded message: "(no subject)", the time of filing when the Date header is
+// missing or unreadable (the stored file and the viewer keep the header as it came, or
+// none), the date in local time, the sender's name and address, and the From line of the
+// stored file.
 void TstRetrieval::filedRecord_data()
 {
     QTest::addColumn<QByteArray>("headers");
@@ -607,13 +610,13 @@ void TstRetrieval::filedRecord_data()
     QTest::addColumn<QString>("senderAddress");
     QTest::addColumn<QByteArray>("storedFrom");
 
-    const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
+    const QDateTime filed; // the time of filing
     QTest::newRow("no Date header")
-        << QByteArray("From: Ann <ann@example.org>\r\nSubject: hi\r\n") << "hi" << zero << "Ann"
+        << QByteArray("From: Ann <ann@example.org>\r\nSubject: hi\r\n") << "hi" << filed << "Ann"
         << "ann@example.org" << QByteArray("From:     Ann <ann@example.org>");
     QTest::newRow("unreadable Date header")
         << QByteArray("From: ann@example.org\r\nSubject: hi\r\nDate: next Tuesday\r\n") << "hi"
-        << zero << ""
+        << filed << ""
         << "ann@example.org" << QByteArray("From:     <ann@example.org>");
     QTest::newRow("no subject, date in local time")
         << QByteArray("From: \"Bob B.\" <bob@example.net>\r\nDate: Tue, 1 Jun 2021 10:00:00 "
@@ -630,7 +633,7 @@ void TstRetrieval::filedRecord_data()
     QTest::newRow("subject cut to the field")
         << QByteArray("From: d@example.com\r\nSubject: A subject that is longer than thirty "
                       "characters\r\n")
-        << "A subject that is longer than " << zero << ""
+        << "A subject that is longer than " << filed << ""
         << "d@example.com" << QByteArray("From:     <d@example.com>");
     // A delivery report: a name with the empty address, to a group.
     QTest::newRow("delivery report")
@@ -643,7 +646,7 @@ void TstRetrieval::filedRecord_data()
         << "" << QByteArray("From:     MAILER DAEMON <>");
     QTest::newRow("legacy comment form")
         << QByteArray("From: postmaster@example.org (Mail Delivery Subsystem)\r\nSubject: x\r\n")
-        << "x" << zero << "Mail Delivery Subsystem"
+        << "x" << filed << "Mail Delivery Subsystem"
         << "postmaster@example.org"
         << QByteArray("From:     Mail Delivery Subsystem <postmaster@example.org>");
 }
@@ -660,6 +663,9 @@ void TstRetrieval::filedRecord()
     emptyMaildir();
     QVERIFY(m_dovecot.deliver(mail(headers)));
     addAccount(dovecotAccount());
+    const QDateTime filedAt(QDate(2031, 5, 6), QTime(7, 8, 9));
+    m_dm->mailStore()->setClock([filedAt] { return filedAt; });
+    const QDateTime listed = when.isValid() ? when : filedAt;
     Boxes shown;
     Modals modals;
     expectDovecot(modals);
@@ -670,8 +676,8 @@ void TstRetrieval::filedRecord()
     QCOMPARE(email->recordCount(), 1);
     QVERIFY(email->first());
     QCOMPARE(email->text("Subject"), subject);
-    QCOMPARE(email->field("MailDate").toDate(), when.date());
-    QCOMPARE(email->field("MailTime").toTime(), when.time());
+    QCOMPARE(email->field("MailDate").toDate(), listed.date());
+    QCOMPARE(email->field("MailTime").toTime(), listed.time());
     QCOMPARE(email->text("SenderName"), senderName);
     QCOMPARE(email->text("SenderAddress"), senderAddress);
     QCOMPARE(m_dovecot.messageCount(), 0);
@@ -680,12 +686,62 @@ void TstRetrieval::filedRecord()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray stored = file.readAll();
     const QByteArray head = stored.left(stored.indexOf("\r\n\r\n") + 2);
-    QList<QByteArray> fromLines;
+    QList<QByteArray> fromLines, dateLines, sentDateLines;
     for (const QByteArray& line : head.split('\n')) {
         if (line.startsWith("From:"))
             fromLines << line.chopped(1);
+        if (line.startsWith("Date:"))
+            dateLines << line.chopped(1);
     }
     QCOMPARE(fromLines, QList<QByteArray>{storedFrom});
+    // The Date header is stored as it came, and none is made up for a message without one.
+    for (const QByteArray& line : headers.split('\n')) {
+        if (line.startsWith("Date:"))
+            sentDateLines << line.chopped(1);
+    }
+    QCOMPARE(dateLines, sentDateLines);
+
+    // The viewer's Date line is the header's text, empty without one.
+    const EmailPage& ui = *m_form->page<EmailPage>();
+    const QModelIndex row = ui.MlDBListView->model()->index(0, 0);
+    QTest::mouseClick(ui.MlDBListView->viewport(), Qt::LeftButton, {},
+                      ui.MlDBListView->visualRect(row).center());
+    const QStringList viewer = ui.MlRichEdit->toPlainText().split(u'\n');
+    QVERIFY(viewer.size() > 2);
+    const QString sentDate = sentDateLines.isEmpty()
+                                 ? QString()
+                                 : QString::fromLatin1(sentDateLines.first().mid(5).trimmed());
+    QCOMPARE(viewer.at(2), QStringLiteral("Date:  \t\t") + sentDate);
+}
+
+// A message without a date is listed among the mail of the day it was fetched, not under
+// the oldest mail: in the list's own order and when ordered by the Date column.
+void TstRetrieval::undatedMessageListedWhenFiled()
+{
+    QVERIFY2(m_dovecotUp, qPrintable(m_dovecot.error()));
+    emptyMaildir();
+    QVERIFY(m_dovecot.deliver(mail("From: a@example.org\r\nSubject: undated\r\n")));
+    QVERIFY(m_dovecot.deliver(mail("From: b@example.org\r\nSubject: dated\r\n"
+                                   "Date: Tue, 1 Jun 2021 10:00:00 +0000\r\n")));
+    addAccount(dovecotAccount());
+    m_dm->mailStore()->setClock([] { return QDateTime(QDate(2031, 5, 6), QTime(7, 8, 9)); });
+    Boxes shown;
+    Modals modals;
+    expectDovecot(modals);
+    QVERIFY(getEmail(modals));
+    const EmailPage& ui = *m_form->page<EmailPage>();
+    QAbstractItemModel* list = ui.MlDBListView->model();
+    const auto subjects = [list] {
+        QStringList out;
+        for (int row = 0; row < list->rowCount(); ++row)
+            out << list->index(row, 1).data().toString();
+        return out;
+    };
+    QCOMPARE(subjects(), QStringList({"dated", "undated"}));
+    Q_EMIT ui.MlDBListView->header()->sectionClicked(0); // "Address": a@ first
+    QCOMPARE(subjects(), QStringList({"undated", "dated"}));
+    Q_EMIT ui.MlDBListView->header()->sectionClicked(2); // "Date"
+    QCOMPARE(subjects(), QStringList({"dated", "undated"}));
 }
 
 // The spam filter on a real server: marked messages are gone from the mailbox and never
