@@ -277,7 +277,7 @@ Account TstRetrieval::dovecotAccount() const
     Account a;
     a.popServer = m_dovecot.host();
     a.popUser = m_dovecot.user();
-    a.password.clear(); // longer than a stored password can be: typed at each run
+    a.password.clear(); // not stored: typed at each run, so every run passes the prompt
     a.popPort = m_dovecot.popPort();
     return a;
 }
