@@ -58,10 +58,10 @@ private:
 };
 
 // "PROTO local:port remote:port STATE" for each row, to compare whole lists at once.
-QStringList rows(const TPlexoIpConnectionList& list)
+QStringList rows(const std::vector<TIpConnInfo>& items)
 {
     QStringList out;
-    for (const auto& e : list.items())
+    for (const auto& e : items)
         out << QStringLiteral("%1 %2:%3 %4:%5 %6")
                    .arg(e.protocol, e.localAddress.text())
                    .arg(e.localPort)
@@ -69,6 +69,11 @@ QStringList rows(const TPlexoIpConnectionList& list)
                    .arg(e.remotePort)
                    .arg(tcpStateName(e.state));
     return out;
+}
+
+QStringList rows(const TPlexoIpConnectionList& list)
+{
+    return rows(list.items());
 }
 
 QStringList refreshed(const QMap<QString, QByteArray>& tables)
@@ -485,11 +490,10 @@ private Q_SLOTS:
         const QStringList got = rows(list);
         for (const QString& r : mine)
             QVERIFY2(got.contains(r), qPrintable(r));
-        // The list is in table order, every row in it.
+        // The list is in table order.
         std::vector<TIpConnInfo> sorted = list.items();
         TPlexoIpConnectionList::sortRows(sorted);
-        for (std::size_t i = 0; i < sorted.size(); ++i)
-            QCOMPARE(sorted[i].localPort, list.item(int(i)).localPort);
+        QCOMPARE(rows(sorted), got);
 
         if (ss.isEmpty())
             QSKIP("ss (iproute2) is not installed: the comparison with it is left out");
