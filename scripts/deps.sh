@@ -20,8 +20,9 @@ pkgs=(
 test_pkgs=(
     # Mail servers on loopback, started by the tests, and their throw-away certificates.
     dovecot-pop3d python3-aiosmtpd openssl
-    # Reference tools the tests compare with: Info-ZIP, pdftotext for printed pages.
-    zip unzip poppler-utils
+    # Reference tools the tests compare with: Info-ZIP, pdftotext for printed pages, ss for
+    # the connection list.
+    zip unzip poppler-utils iproute2
     # pandoc reads back the RTF that Vumo Words writes.
     pandoc
     # A private CUPS server with a print queue, started by the printing tests.
