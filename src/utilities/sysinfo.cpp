@@ -1,0 +1,306 @@
+#include "utilities/sysinfo.h"
+
+#include "core/formats.h"
+
+#include <cmath>
+#include <pwd.h>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+#include <sys/utsname.h>
+#include <unistd.h>
+#if defined(__i386__) || defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
+namespace vumo
+{
+namespace
+{
+
+QString readText(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+QString rooted(const QString& root, const QString& path)
+{
+    QString r = root;
+    while (r.endsWith(u'/'))
+        r.chop(1);
+    return r + path;
+}
+
+bool isLiveRoot(const QString& root)
+{
+    return root.isEmpty() || QDir(root).canonicalPath() == QLatin1String("/");
+}
+
+// Whole MHz, rounded; nothing for a value that is no positive number.
+std::optional<qint64> wholeMhz(double mhz)
+{
+    if (!std::isfinite(mhz) || mhz <= 0 || mhz > 1e9)
+        return std::nullopt;
+    return qint64(std::llround(mhz));
+}
+
+} // namespace
+
+QString cpuVendorName(const QString& vendorText)
+{
+    static const struct {
+        const char* text;
+        const char* name;
+    } vendors[] = {
+        {"GenuineIntel", "Intel Corporation"},
+        {"AuthenticAMD", "Advanced Micro Devices"},
+        {"CyrixInstead", "Cyrix Corporation"},
+        {"NexGenDriven", "NexGen Inc"},
+        {"CentaurHauls", "IDT/Centaur"},
+        {"UMC UMC UMC ", "United Microelectronics Corporation"},
+    };
+    for (const auto& v : vendors)
+        if (vendorText == QLatin1String(v.text))
+            return QString::fromLatin1(v.name);
+    const QString trimmed = vendorText.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("Vendor Unknown") : trimmed;
+}
+
+int countCpuList(const QString& list)
+{
+    int count = 0;
+    const QString t = list.trimmed();
+    if (t.isEmpty())
+        return 0;
+    for (const QString& part : t.split(u',')) {
+        const QStringList ends = part.split(u'-');
+        bool ok1 = false, ok2 = true;
+        const int a = ends.value(0).toInt(&ok1);
+        const int b = ends.size() == 2 ? ends[1].toInt(&ok2) : a;
+        if (!ok1 || !ok2 || ends.size() > 2 || a < 0 || b < a || b - a > 1 << 20)
+            return 0;
+        count += b - a + 1;
+    }
+    return count;
+}
+
+CpuFacts readCpuFacts(const QString& root)
+{
+    CpuFacts facts;
+    facts.vendor = cpuVendorName(QString());
+    const QString cpuinfo = readText(rooted(root, QStringLiteral("/proc/cpuinfo")));
+
+    // The first processor's block names the model; the processor lines count them all.
+    int listed = 0;
+    bool firstBlock = true;
+    std::optional<qint64> cpuMhz;
+    for (const QString& line : cpuinfo.split(u'\n')) {
+        const qsizetype colon = line.indexOf(u':');
+        if (line.trimmed().isEmpty()) {
+            if (listed > 0)
+                firstBlock = false;
+            continue;
+        }
+        if (colon < 0)
+            continue;
+        const QString key = line.left(colon).trimmed();
+        const QString value = line.mid(colon + 1).trimmed();
+        if (key == QLatin1String("processor")) {
+            bool ok = false;
+            value.toInt(&ok);
+            if (ok)
+                ++listed;
+            continue;
+        }
+        if (!firstBlock)
+            continue;
+        if (key == QLatin1String("vendor_id"))
+            facts.vendor = cpuVendorName(value);
+        else if (key == QLatin1String("model name"))
+            facts.fullname = value;
+        else if (key == QLatin1String("flags"))
+            facts.mmx = value.split(u' ', Qt::SkipEmptyParts).contains(QLatin1String("mmx"));
+        else if (key == QLatin1String("cpu MHz") && !cpuMhz) {
+            bool ok = false;
+            const double mhz = value.toDouble(&ok);
+            if (ok)
+                cpuMhz = wholeMhz(mhz);
+        }
+    }
+
+    facts.count =
+        countCpuList(readText(rooted(root, QStringLiteral("/sys/devices/system/cpu/online"))));
+    if (facts.count == 0)
+        facts.count = listed;
+
+    // cpufreq's maximum is the processor's rated speed; "cpu MHz" is the current clock.
+    std::optional<qint64> speed;
+    bool ok = false;
+    const qint64 khz =
+        readText(
+            rooted(root, QStringLiteral("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq")))
+            .trimmed()
+            .toLongLong(&ok);
+    if (ok && khz > 0)
+        speed = wholeMhz(double(khz) / 1000.0);
+    if (!speed)
+        speed = cpuMhz;
+    if (speed)
+        facts.speed = QString::number(*speed) + QStringLiteral(" MHz");
+
+#if defined(__i386__) || defined(__x86_64__)
+    if (isLiveRoot(root)) {
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        if (__get_cpuid(1, &eax, &ebx, &ecx, &edx))
+            facts.overDrive = ((eax >> 12) & 3) == 1;
+    }
+#endif
+    return facts;
+}
+
+QString kernelVersion(const QString& release)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\d+)\\.(\\d+)"));
+    const auto m = re.match(release);
+    return m.hasMatch() ? m.captured(1) + u'.' + m.captured(2) : QString();
+}
+
+QString osReleasePrettyName(const QString& text)
+{
+    for (const QString& raw : text.split(u'\n')) {
+        const QString line = raw.trimmed();
+        if (!line.startsWith(QLatin1String("PRETTY_NAME=")))
+            continue;
+        QString v = line.mid(12);
+        if (v.size() >= 2 && (v.front() == u'"' || v.front() == u'\'') && v.back() == v.front())
+            v = v.mid(1, v.size() - 2);
+        QString out;
+        for (qsizetype i = 0; i < v.size(); ++i) {
+            if (v[i] == u'\\' && i + 1 < v.size())
+                ++i;
+            out += v[i];
+        }
+        return out;
+    }
+    return {};
+}
+
+SystemFacts readSystemFacts(const QString& root)
+{
+    SystemFacts facts;
+    if (const passwd* pw = getpwuid(geteuid()))
+        facts.userName = QString::fromLocal8Bit(pw->pw_name);
+    utsname un{};
+    const bool haveUname = uname(&un) == 0;
+    if (haveUname) {
+        facts.computerName = QString::fromLocal8Bit(un.nodename);
+        facts.build = QString::fromLocal8Bit(un.release);
+        facts.version = kernelVersion(facts.build);
+    }
+    QString osRelease = readText(rooted(root, QStringLiteral("/etc/os-release")));
+    if (osRelease.isEmpty())
+        osRelease = readText(rooted(root, QStringLiteral("/usr/lib/os-release")));
+    facts.system = osReleasePrettyName(osRelease);
+    if (facts.system.isEmpty() && haveUname)
+        facts.system = QString::fromLocal8Bit(un.sysname);
+    facts.tempDir = QDir::toNativeSeparators(QDir::tempPath());
+    facts.homeDir = QDir::toNativeSeparators(QDir::homePath());
+    facts.cpu = readCpuFacts(root);
+    return facts;
+}
+
+MemoryFacts parseMemInfo(const QString& text)
+{
+    MemoryFacts facts;
+    for (const QString& line : text.split(u'\n')) {
+        const QStringList parts = line.simplified().split(u' ');
+        if (parts.size() < 2 || parts.size() > 3)
+            continue;
+        std::optional<std::uint64_t>* field = nullptr;
+        if (parts[0] == QLatin1String("MemTotal:"))
+            field = &facts.memTotal;
+        else if (parts[0] == QLatin1String("MemAvailable:"))
+            field = &facts.memAvailable;
+        else if (parts[0] == QLatin1String("SwapTotal:"))
+            field = &facts.swapTotal;
+        else if (parts[0] == QLatin1String("SwapFree:"))
+            field = &facts.swapFree;
+        if (!field)
+            continue;
+        std::uint64_t scale = 1;
+        if (parts.size() == 3) {
+            if (parts[2] != QLatin1String("kB"))
+                continue;
+            scale = 1024;
+        }
+        bool ok = false;
+        const qulonglong v = parts[1].toULongLong(&ok);
+        if (!ok || v > UINT64_MAX / scale)
+            continue;
+        *field = std::uint64_t(v) * scale;
+    }
+    return facts;
+}
+
+MemoryFacts readMemoryFacts(const QString& root)
+{
+    return parseMemInfo(readText(rooted(root, QStringLiteral("/proc/meminfo"))));
+}
+
+QString megabytesText(std::uint64_t bytes)
+{
+    return formatFixed(double(bytes) / 1048576.0, 2, true) + QStringLiteral(" Mb");
+}
+
+namespace
+{
+
+// Free share "%.2n %" and pie at 100 - the rounded share; no total (no swap, say) leaves the
+// share empty and the pie at 0 rather than dividing by zero.
+void freeShare(std::optional<std::uint64_t> total, std::optional<std::uint64_t> avail,
+               QString& totalText, QString& availText, QString& freeText, int& pie)
+{
+    if (total)
+        totalText = megabytesText(*total);
+    if (avail)
+        availText = megabytesText(*avail);
+    pie = 0;
+    if (total && avail && *total > 0 && *avail <= *total) {
+        const double share = double(*avail) * 100.0 / double(*total);
+        freeText = formatFixed(share, 2, true) + QStringLiteral(" %");
+        pie = 100 - int(std::lround(share));
+    }
+}
+
+std::optional<std::uint64_t> sum(std::optional<std::uint64_t> a, std::optional<std::uint64_t> b)
+{
+    if (!a || !b || *a > UINT64_MAX - *b)
+        return std::nullopt;
+    return *a + *b;
+}
+
+} // namespace
+
+MemoryTexts memoryTexts(const MemoryFacts& f)
+{
+    MemoryTexts t;
+    if (f.memTotal)
+        t.physTotal = megabytesText(*f.memTotal);
+    if (f.memAvailable)
+        t.physAvail = megabytesText(*f.memAvailable);
+    if (f.memTotal && f.memAvailable && *f.memTotal > 0 && *f.memAvailable <= *f.memTotal) {
+        const double load = double(*f.memTotal - *f.memAvailable) * 100.0 / double(*f.memTotal);
+        t.physPie = int(std::lround(load));
+        t.physLoad = QString::number(t.physPie) + QStringLiteral(" %");
+    }
+    freeShare(sum(f.memTotal, f.swapTotal), sum(f.memAvailable, f.swapFree), t.virtTotal,
+              t.virtAvail, t.virtFree, t.virtPie);
+    freeShare(f.swapTotal, f.swapFree, t.pageTotal, t.pageAvail, t.pageFree, t.pagePie);
+    return t;
+}
+
+} // namespace vumo

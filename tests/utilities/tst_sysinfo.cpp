@@ -1,0 +1,376 @@
+// Computer facts: the processor from cpuinfo and cpufreq fixtures (Intel, AMD, a virtual
+// machine, aarch64), the kernel version and os-release, the memory texts with and without
+// swap, malformed lines, and the live facts against uname, id, nproc and /proc/meminfo.
+#include "utilities/sysinfo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace vumo;
+
+namespace
+{
+
+void writeFile(const QString& root, const QString& path, const QByteArray& text)
+{
+    const QString full = root + path;
+    QDir().mkpath(QFileInfo(full).path());
+    QFile f(full);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+}
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(10000) || p.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+const char intelCpu[] = "processor\t: 0\n"
+                        "vendor_id\t: GenuineIntel\n"
+                        "cpu family\t: 6\n"
+                        "model\t\t: 158\n"
+                        "model name\t: Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz\n"
+                        "cpu MHz\t\t: 800.012\n"
+                        "flags\t\t: fpu vme de pse tsc msr mmx fxsr sse sse2\n"
+                        "\n"
+                        "processor\t: 1\n"
+                        "vendor_id\t: GenuineIntel\n"
+                        "model name\t: Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz\n"
+                        "cpu MHz\t\t: 4600.000\n"
+                        "flags\t\t: fpu mmx\n\n";
+
+const char amdCpu[] = "processor\t: 0\n"
+                      "vendor_id\t: AuthenticAMD\n"
+                      "model name\t: AMD Ryzen 7 5800X 8-Core Processor\n"
+                      "cpu MHz\t\t: 2199.5\n"
+                      "flags\t\t: fpu mmxext mmx sse\n\n";
+
+// A hypervisor's processor: a vendor outside the table, no cpufreq, no MMX flag.
+const char vmCpu[] = "processor\t: 0\n"
+                     "vendor_id\t: HygonGenuine\n"
+                     "model name\t: QEMU Virtual CPU version 2.5+\n"
+                     "cpu MHz\t\t: 2999.998\n"
+                     "flags\t\t: fpu de pse tsc mmxext\n\n"
+                     "processor\t: 1\n"
+                     "vendor_id\t: HygonGenuine\n\n"
+                     "processor\t: 2\n\n";
+
+// aarch64 names neither a vendor nor a model, nor a speed.
+const char armCpu[] = "processor\t: 0\n"
+                      "BogoMIPS\t: 48.00\n"
+                      "Features\t: fp asimd evtstrm crc32 cpuid\n"
+                      "CPU implementer\t: 0x41\n"
+                      "CPU part\t: 0xd08\n\n"
+                      "processor\t: 1\n"
+                      "BogoMIPS\t: 48.00\n\n";
+
+} // namespace
+
+class TstSysInfo : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void vendorTable_data();
+    void vendorTable();
+    void cpuList_data();
+    void cpuList();
+    void cpuFixtures_data();
+    void cpuFixtures();
+    void cpuSpeedEdges_data();
+    void cpuSpeedEdges();
+    void missingAndGarbledCpuinfo();
+    void kernelAndOsRelease_data();
+    void kernelAndOsRelease();
+    void systemNameFallsBackToKernel();
+    void memoryTexts_data();
+    void memoryTexts();
+    void liveSystem();
+    void liveMemory();
+};
+
+void TstSysInfo::vendorTable_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("intel") << "GenuineIntel"
+                           << "Intel Corporation";
+    QTest::newRow("amd") << "AuthenticAMD"
+                         << "Advanced Micro Devices";
+    QTest::newRow("cyrix") << "CyrixInstead"
+                           << "Cyrix Corporation";
+    QTest::newRow("nexgen") << "NexGenDriven"
+                            << "NexGen Inc";
+    QTest::newRow("idt") << "CentaurHauls"
+                         << "IDT/Centaur";
+    QTest::newRow("umc, spaces kept") << "UMC UMC UMC "
+                                      << "United Microelectronics Corporation";
+    QTest::newRow("other text as it is") << "HygonGenuine"
+                                         << "HygonGenuine";
+    QTest::newRow("case matters") << "genuineintel"
+                                  << "genuineintel";
+    QTest::newRow("none") << ""
+                          << "Vendor Unknown";
+    QTest::newRow("blank") << "   "
+                           << "Vendor Unknown";
+}
+
+void TstSysInfo::vendorTable()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    QCOMPARE(cpuVendorName(text), name);
+}
+
+void TstSysInfo::cpuList_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("count");
+    QTest::newRow("single") << "0\n" << 1;
+    QTest::newRow("range") << "0-3\n" << 4;
+    QTest::newRow("ranges and singles") << "0-1,4,6-7" << 5;
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("reversed") << "3-1" << 0;
+    QTest::newRow("garbage") << "0-x" << 0;
+    QTest::newRow("negative") << "-1" << 0;
+}
+
+void TstSysInfo::cpuList()
+{
+    QFETCH(QString, list);
+    QFETCH(int, count);
+    QCOMPARE(countCpuList(list), count);
+}
+
+void TstSysInfo::cpuFixtures_data()
+{
+    QTest::addColumn<QByteArray>("cpuinfo");
+    QTest::addColumn<QByteArray>("online");  // empty: no file
+    QTest::addColumn<QByteArray>("maxFreq"); // empty: no cpufreq
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("vendor");
+    QTest::addColumn<QString>("speed");
+    QTest::addColumn<bool>("mmx");
+
+    QTest::newRow("intel, cpufreq maximum over cpu MHz")
+        << QByteArray(intelCpu) << QByteArray("0-11\n") << QByteArray("4600000\n") << 12
+        << "Intel(R) Core(TM) i7-8700 CPU @ 3.20GHz"
+        << "Intel Corporation"
+        << "4600 MHz" << true;
+    QTest::newRow("amd, cpu MHz rounded, mmxext is not mmx but mmx is there")
+        << QByteArray(amdCpu) << QByteArray("0\n") << QByteArray() << 1
+        << "AMD Ryzen 7 5800X 8-Core Processor"
+        << "Advanced Micro Devices"
+        << "2200 MHz" << true;
+    QTest::newRow("virtual machine, processors counted without the online list")
+        << QByteArray(vmCpu) << QByteArray() << QByteArray() << 3 << "QEMU Virtual CPU version 2.5+"
+        << "HygonGenuine"
+        << "3000 MHz" << false;
+    QTest::newRow("aarch64 without vendor, name or speed")
+        << QByteArray(armCpu) << QByteArray("0-1\n") << QByteArray() << 2 << ""
+        << "Vendor Unknown"
+        << "" << false;
+    QTest::newRow("cpufreq in kHz rounds to whole MHz")
+        << QByteArray(amdCpu) << QByteArray("0\n") << QByteArray("3399500\n") << 1
+        << "AMD Ryzen 7 5800X 8-Core Processor"
+        << "Advanced Micro Devices"
+        << "3400 MHz" << true;
+    QTest::newRow("garbled cpufreq falls back to cpu MHz")
+        << QByteArray(amdCpu) << QByteArray("0\n") << QByteArray("fast\n") << 1
+        << "AMD Ryzen 7 5800X 8-Core Processor"
+        << "Advanced Micro Devices"
+        << "2200 MHz" << true;
+}
+
+void TstSysInfo::cpuFixtures()
+{
+    QFETCH(QByteArray, cpuinfo);
+    QFETCH(QByteArray, online);
+    QFETCH(QByteArray, maxFreq);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    writeFile(dir.path(), "/proc/cpuinfo", cpuinfo);
+    if (!online.isEmpty())
+        writeFile(dir.path(), "/sys/devices/system/cpu/online", online);
+    if (!maxFreq.isEmpty())
+        writeFile(dir.path(), "/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq", maxFreq);
+
+    const CpuFacts f = readCpuFacts(dir.path());
+    QTEST(f.count, "count");
+    QTEST(f.fullname, "type");
+    QTEST(f.vendor, "vendor");
+    QTEST(f.speed, "speed");
+    QTEST(f.mmx, "mmx");
+    QVERIFY(!f.overDrive); // only the live processor is asked
+}
+
+void TstSysInfo::cpuSpeedEdges_data()
+{
+    QTest::addColumn<QByteArray>("mhz");
+    QTest::addColumn<QString>("speed");
+    // The reported speed is shown as it is: no table snaps it to a 1998 clock.
+    QTest::newRow("298") << QByteArray("298.000") << "298 MHz";
+    QTest::newRow("1000") << QByteArray("1000.000") << "1000 MHz";
+    QTest::newRow("3 GHz") << QByteArray("2995.6") << "2996 MHz";
+    QTest::newRow("zero") << QByteArray("0.000") << "";
+    QTest::newRow("not a number") << QByteArray("unknown") << "";
+}
+
+void TstSysInfo::cpuSpeedEdges()
+{
+    QFETCH(QByteArray, mhz);
+    QTemporaryDir dir;
+    writeFile(dir.path(), "/proc/cpuinfo", "processor\t: 0\ncpu MHz\t\t: " + mhz + "\n");
+    QTEST(readCpuFacts(dir.path()).speed, "speed");
+}
+
+void TstSysInfo::missingAndGarbledCpuinfo()
+{
+    QTemporaryDir dir;
+    CpuFacts f = readCpuFacts(dir.path());
+    QCOMPARE(f.count, 0);
+    QCOMPARE(f.fullname, QString());
+    QCOMPARE(f.vendor, QString("Vendor Unknown"));
+    QCOMPARE(f.speed, QString());
+
+    writeFile(dir.path(), "/proc/cpuinfo",
+              QByteArray("\0\0", 2) + "garbage without colon\nprocessor : x\n: \n\n\n"
+                                      "model name : Real\ncpu MHz : 99999999999999999999999999\n");
+    f = readCpuFacts(dir.path());
+    QCOMPARE(f.count, 0);
+    QCOMPARE(f.fullname, QString("Real"));
+    QCOMPARE(f.speed, QString());
+}
+
+void TstSysInfo::kernelAndOsRelease_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("isRelease");
+    QTest::newRow("debian kernel") << "6.1.0-18-amd64"
+                                   << "6.1" << false;
+    QTest::newRow("two numbers only") << "5.15"
+                                      << "5.15" << false;
+    QTest::newRow("no minor") << "6-custom"
+                              << "" << false;
+    QTest::newRow("empty kernel") << ""
+                                  << "" << false;
+    QTest::newRow("quoted")
+        << "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"
+        << "Debian GNU/Linux 12 (bookworm)" << true;
+    QTest::newRow("unquoted") << "PRETTY_NAME=Alpine\n"
+                              << "Alpine" << true;
+    QTest::newRow("single quotes, escape") << "PRETTY_NAME='A \\\"b\\\"'\n"
+                                           << "A \"b\"" << true;
+    QTest::newRow("missing") << "NAME=Debian\n"
+                             << "" << true;
+}
+
+void TstSysInfo::kernelAndOsRelease()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, isRelease);
+    if (isRelease)
+        QTEST(osReleasePrettyName(input), "output");
+    else
+        QTEST(kernelVersion(input), "output");
+}
+
+void TstSysInfo::systemNameFallsBackToKernel()
+{
+    QTemporaryDir dir;
+    writeFile(dir.path(), "/etc/os-release", "PRETTY_NAME=\"Fixture OS 1\"\n");
+    QCOMPARE(readSystemFacts(dir.path()).system, QString("Fixture OS 1"));
+
+    QTemporaryDir empty;
+    QCOMPARE(readSystemFacts(empty.path()).system, run("uname", {"-s"}));
+}
+
+void TstSysInfo::memoryTexts_data()
+{
+    QTest::addColumn<QByteArray>("meminfo");
+    QTest::addColumn<QStringList>("texts"); // phys total, avail, load; virt ...; page ...
+    QTest::addColumn<QList<int>>("pies");
+
+    // 8 GiB memory, 6 GiB available; 2 GiB swap, 1.5 GiB free.
+    QTest::newRow("with swap") << QByteArray(
+                                      "MemTotal:        8388608 kB\nMemFree:   1000 kB\n"
+                                      "MemAvailable:    6291456 kB\nSwapTotal:       2097152 kB\n"
+                                      "SwapFree:        1572864 kB\n")
+                               << QStringList{"8,192.00 Mb",  "6,144.00 Mb", "25 %",
+                                              "10,240.00 Mb", "7,680.00 Mb", "75.00 %",
+                                              "2,048.00 Mb",  "1,536.00 Mb", "75.00 %"}
+                               << QList<int>{25, 25, 25};
+    // Without swap the page file's free share would divide by zero: it stays empty.
+    QTest::newRow("without swap")
+        << QByteArray("MemTotal:  1024000 kB\nMemAvailable: 1000 kB\nSwapTotal: 0 kB\n"
+                      "SwapFree: 0 kB\n")
+        << QStringList{"1,000.00 Mb", "0.98 Mb", "100 %", "1,000.00 Mb", "0.98 Mb", "0.10 %",
+                       "0.00 Mb",     "0.00 Mb", ""}
+        << QList<int>{100, 100, 0};
+    QTest::newRow("rounding of the pies")
+        << QByteArray("MemTotal: 1000 kB\nMemAvailable: 333 kB\nSwapTotal: 1000 kB\n"
+                      "SwapFree: 335 kB\n")
+        << QStringList{"0.98 Mb", "0.33 Mb", "67 %",    "1.95 Mb", "0.65 Mb",
+                       "33.40 %", "0.98 Mb", "0.33 Mb", "33.50 %"}
+        << QList<int>{67, 67, 66};
+    // Garbled lines leave their fields empty, never a wrong number.
+    QTest::newRow("garbled") << QByteArray(
+                                    "MemTotal: 99999999999999999999 kB\nMemAvailable: 12x kB\n"
+                                    "SwapTotal: 1024 MB\nSwapFree 1024 kB\n\n")
+                             << QStringList{"", "", "", "", "", "", "", "", ""}
+                             << QList<int>{0, 0, 0};
+    QTest::newRow("empty") << QByteArray() << QStringList{"", "", "", "", "", "", "", "", ""}
+                           << QList<int>{0, 0, 0};
+}
+
+void TstSysInfo::memoryTexts()
+{
+    QFETCH(QByteArray, meminfo);
+    QFETCH(QStringList, texts);
+    QFETCH(QList<int>, pies);
+    QTemporaryDir dir;
+    writeFile(dir.path(), "/proc/meminfo", meminfo);
+    const MemoryTexts t = vumo::memoryTexts(readMemoryFacts(dir.path()));
+    QCOMPARE((QStringList{t.physTotal, t.physAvail, t.physLoad, t.virtTotal, t.virtAvail,
+                          t.virtFree, t.pageTotal, t.pageAvail, t.pageFree}),
+             texts);
+    QCOMPARE((QList<int>{t.physPie, t.virtPie, t.pagePie}), pies);
+}
+
+void TstSysInfo::liveSystem()
+{
+    const SystemFacts f = readSystemFacts("/");
+    QCOMPARE(f.computerName, run("uname", {"-n"}));
+    QCOMPARE(f.userName, run("id", {"-un"}));
+    QCOMPARE(f.build, run("uname", {"-r"}));
+    QVERIFY(f.build.startsWith(f.version + u'.') || f.build.startsWith(f.version + u'-'));
+    QVERIFY(!f.system.isEmpty());
+    QCOMPARE(f.tempDir, QDir::tempPath());
+    QCOMPARE(f.homeDir, QDir::homePath());
+    // nproc counts the processors this process may use, at most the online ones.
+    QCOMPARE(QString::number(f.cpu.count), run("getconf", {"_NPROCESSORS_ONLN"}));
+    QVERIFY(run("nproc", {}).toInt() <= f.cpu.count);
+    QVERIFY(f.cpu.count >= 1);
+}
+
+void TstSysInfo::liveMemory()
+{
+    const MemoryFacts f = readMemoryFacts("/");
+    QVERIFY(f.memTotal && f.memAvailable && f.swapTotal && f.swapFree);
+    // free -b reads the same file: its total is MemTotal in bytes.
+    const QStringList mem = run("free", {"-b"}).split(u'\n').value(1).simplified().split(u' ');
+    if (mem.size() < 2)
+        QSKIP("free gives no memory line");
+    QCOMPARE(QString::number(*f.memTotal), mem[1]);
+}
+
+QTEST_GUILESS_MAIN(TstSysInfo)
+#include "tst_sysinfo.moc"
