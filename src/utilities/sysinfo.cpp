@@ -3,12 +3,20 @@
 #include "core/formats.h"
 
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <pwd.h>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
+#include <QTimer>
+#include <sys/statvfs.h>
 #include <sys/utsname.h>
+#include <thread>
 #include <unistd.h>
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
@@ -301,6 +309,268 @@ MemoryTexts memoryTexts(const MemoryFacts& f)
               t.virtAvail, t.virtFree, t.virtPie);
     freeShare(f.swapTotal, f.swapFree, t.pageTotal, t.pageAvail, t.pageFree, t.pagePie);
     return t;
+}
+
+QString decodeMountField(const QString& field)
+{
+    QString out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] == u'\\' && i + 3 < field.size()) {
+            bool ok = false;
+            const int c = field.mid(i + 1, 3).toInt(&ok, 8);
+            if (ok && c < 256) {
+                out += QChar(c);
+                i += 3;
+                continue;
+            }
+        }
+        out += field[i];
+    }
+    return out;
+}
+
+namespace
+{
+
+bool isPseudoMount(const MountEntry& m)
+{
+    static const QSet<QString> pseudo = {
+        "proc",        "sysfs",      "devtmpfs", "devpts",   "cgroup",    "cgroup2",
+        "cpuset",      "securityfs", "pstore",   "efivarfs", "bpf",       "debugfs",
+        "tracefs",     "configfs",   "fusectl",  "mqueue",   "hugetlbfs", "autofs",
+        "binfmt_misc", "rpc_pipefs", "nsfs",     "selinuxfs"};
+    if (pseudo.contains(m.fsType))
+        return true;
+    if (m.fsType == QLatin1String("tmpfs")) {
+        for (const char* top : {"/dev", "/run", "/sys", "/proc"}) {
+            const QLatin1String t(top);
+            if (m.mountPoint == t || m.mountPoint.startsWith(t + u'/'))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QList<MountEntry> parseMountInfo(const QString& text, int* skipped)
+{
+    QList<MountEntry> mounts;
+    int bad = 0;
+    for (const QString& line : text.split(u'\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        // id parent major:minor root mount-point options [optional fields] - type source ...
+        const QStringList f = line.split(u' ', Qt::SkipEmptyParts);
+        const qsizetype dash = f.indexOf(QStringLiteral("-"), 6);
+        if (f.size() < 7 || dash < 0 || dash + 1 >= f.size() || !f[2].contains(u':') ||
+            !f[4].startsWith(u'/')) {
+            ++bad;
+            continue;
+        }
+        MountEntry m;
+        m.device = f[2];
+        m.mountPoint = decodeMountField(f[4]);
+        m.fsType = decodeMountField(f[dash + 1]);
+        m.source = dash + 2 < f.size() ? decodeMountField(f[dash + 2]) : QString();
+        if (isPseudoMount(m))
+            continue;
+        // A later mount on the same point hides the earlier one.
+        mounts.removeIf([&](const MountEntry& o) { return o.mountPoint == m.mountPoint; });
+        mounts.append(m);
+    }
+    if (skipped)
+        *skipped = bad;
+    return mounts;
+}
+
+QList<MountEntry> readMounts(const QString& root)
+{
+    return parseMountInfo(readText(rooted(root, QStringLiteral("/proc/self/mountinfo"))));
+}
+
+namespace
+{
+
+// A sysfs attribute of the mount's block device, or of its disk when it is a partition.
+QString blockAttribute(const MountEntry& m, const QString& root, const QString& name)
+{
+    const QString dev = rooted(root, QStringLiteral("/sys/dev/block/") + m.device);
+    if (!QFileInfo::exists(dev))
+        return {};
+    QString v = readText(dev + u'/' + name).trimmed();
+    if (v.isEmpty())
+        v = readText(dev + QStringLiteral("/../") + name).trimmed();
+    return v;
+}
+
+} // namespace
+
+QString driveTypeText(const MountEntry& m, const QString& root)
+{
+    static const QSet<QString> remote = {"nfs", "nfs4", "cifs", "smb3", "9p", "fuse.sshfs"};
+    // An optical drive is removable too in sysfs: its file system names it first.
+    if (m.fsType == QLatin1String("iso9660") || m.fsType == QLatin1String("udf"))
+        return QStringLiteral("CD-ROM");
+    if (blockAttribute(m, root, QStringLiteral("removable")) == QLatin1String("1"))
+        return QStringLiteral("Removable/Floppy");
+    if (remote.contains(m.fsType))
+        return QStringLiteral("Remote (network)");
+    if (m.fsType == QLatin1String("tmpfs") || m.fsType == QLatin1String("ramfs"))
+        return QStringLiteral("Ram Disk");
+    if (QFileInfo::exists(rooted(root, QStringLiteral("/sys/dev/block/") + m.device)))
+        return QStringLiteral("Fixed");
+    return QStringLiteral("Can not determine");
+}
+
+std::optional<quint32> parseFatSerial(const QString& uuid)
+{
+    static const QRegularExpression re(QStringLiteral("^([0-9A-Fa-f]{4})-([0-9A-Fa-f]{4})$"));
+    const auto m = re.match(uuid);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return quint32(m.captured(1).toUInt(nullptr, 16) << 16 | m.captured(2).toUInt(nullptr, 16));
+}
+
+QString serialText(quint32 serial)
+{
+    return QString::asprintf("%4X-%4X", unsigned(serial >> 16), unsigned(serial & 0xFFFF));
+}
+
+namespace
+{
+
+// udev writes unsafe characters of a link name as "\xHH".
+QString decodeUdevName(const QString& name)
+{
+    QByteArray out;
+    const QByteArray in = name.toUtf8();
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] == '\\' && i + 3 < in.size() && in[i + 1] == 'x') {
+            bool ok = false;
+            const int c = in.mid(i + 2, 2).toInt(&ok, 16);
+            if (ok) {
+                out += char(c);
+                i += 3;
+                continue;
+            }
+        }
+        out += in[i];
+    }
+    return QString::fromUtf8(out);
+}
+
+// The name of the link in a /dev/disk folder that points at the device.
+QString linkNameFor(const QString& folder, const QString& device)
+{
+    const QDir dir(folder);
+    for (const QFileInfo& fi :
+         dir.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
+        if (!fi.isSymLink())
+            continue;
+        QString target = fi.symLinkTarget();
+        if (QDir::cleanPath(target) == QDir::cleanPath(device))
+            return decodeUdevName(fi.fileName());
+    }
+    return {};
+}
+
+} // namespace
+
+VolumeId readVolumeId(const MountEntry& m, const QString& root)
+{
+    VolumeId id;
+    if (!m.source.startsWith(QLatin1String("/dev/")))
+        return id;
+    const QString device = rooted(root, m.source);
+    id.label = linkNameFor(rooted(root, QStringLiteral("/dev/disk/by-label")), device);
+    const QString uuid = linkNameFor(rooted(root, QStringLiteral("/dev/disk/by-uuid")), device);
+    if (const auto fat = parseFatSerial(uuid))
+        id.serial = serialText(*fat);
+    else
+        id.serial = uuid;
+    return id;
+}
+
+DriveSpaceTexts driveSpaceTexts(const std::optional<RawSpace>& space, std::uint64_t bytesPerSector)
+{
+    DriveSpaceTexts t;
+    // A file system of 0 blocks has no free share to show.
+    if (!space || space->blocks == 0 || space->blockSize == 0 || space->available > space->blocks)
+        return t;
+    std::uint64_t bps = bytesPerSector;
+    if (bps == 0 || bps > space->blockSize || space->blockSize % bps != 0)
+        bps = space->blockSize;
+    const std::uint64_t spc = space->blockSize / bps;
+    const double cluster = double(spc) * double(bps);
+    t.bytesPerSector = QString::number(bps);
+    t.sectorsPerCluster = QString::number(spc);
+    t.total = QString::asprintf("%6.5f", double(space->blocks) * cluster / 1048576.0) +
+              QStringLiteral(" Mb");
+    t.free = QString::asprintf("%6.5f", double(space->available) * cluster / 1048576.0) +
+             QStringLiteral(" Mb");
+    const int percent = int(std::lround(double(space->available) * 100.0 / double(space->blocks)));
+    t.freePercent = QString::number(percent) + QStringLiteral(" %");
+    t.pie = 100 - percent;
+    return t;
+}
+
+std::uint64_t logicalBlockSize(const MountEntry& m, const QString& root)
+{
+    bool ok = false;
+    const qulonglong v =
+        blockAttribute(m, root, QStringLiteral("queue/logical_block_size")).toULongLong(&ok);
+    return ok ? v : 0;
+}
+
+std::optional<RawSpace> statvfsSpace(const QString& path)
+{
+    struct statvfs st {
+    };
+    if (statvfs(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    RawSpace r;
+    r.blockSize = st.f_frsize ? st.f_frsize : st.f_bsize;
+    r.blocks = st.f_blocks;
+    r.available = st.f_bavail;
+    return r;
+}
+
+void querySpaceAsync(const QString& path, const SpaceQuery& query, QObject* context,
+                     std::function<void(std::optional<RawSpace>)> done, int timeoutMs)
+{
+    struct State {
+        std::mutex lock;
+        bool ready = false;
+        std::optional<RawSpace> answer;
+    };
+    auto state = std::make_shared<State>();
+    // The thread owns its share of the state: a query that never returns keeps only that.
+    std::thread([state, query, path] {
+        std::optional<RawSpace> answer = query ? query(path) : std::nullopt;
+        std::lock_guard g(state->lock);
+        state->answer = answer;
+        state->ready = true;
+    }).detach();
+
+    auto* timer = new QTimer(context);
+    timer->setInterval(10);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, context, [=] {
+        std::optional<RawSpace> answer;
+        {
+            std::lock_guard g(state->lock);
+            if (!state->ready && clock->elapsed() < timeoutMs)
+                return;
+            answer = state->answer;
+        }
+        timer->stop();
+        timer->deleteLater();
+        done(answer);
+    });
+    timer->start();
 }
 
 } // namespace vumo

@@ -1,10 +1,14 @@
-// Facts about the computer without a window: the system and its processor, and the memory.
+// Facts about the computer without a window: the system and its processor, the memory and the
+// drives.
 // Every reader takes a root folder, so tests feed fixture /proc, /sys and /etc files; the live
 // root is "/".
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <QList>
+#include <QObject>
 #include <QString>
 
 namespace vumo
@@ -76,5 +80,70 @@ struct MemoryTexts {
 QString megabytesText(std::uint64_t bytes);
 
 MemoryTexts memoryTexts(const MemoryFacts& facts);
+
+} // namespace vumo
+
+namespace vumo
+{
+
+// One mounted file system of /proc/self/mountinfo, its escapes ("\040") decoded.
+struct MountEntry {
+    QString device; // major:minor
+    QString mountPoint;
+    QString fsType;
+    QString source;
+};
+
+QString decodeMountField(const QString& field);
+
+// The mounted file systems a user keeps files on: pseudo file systems and tmpfs below /dev,
+// /run, /sys and /proc are left out, a mount point mounted twice is listed once (its last
+// mount, the one that shows). Malformed lines are skipped and counted in *skipped.
+QList<MountEntry> parseMountInfo(const QString& text, int* skipped = nullptr);
+QList<MountEntry> readMounts(const QString& root);
+
+// "Removable/Floppy", "CD-ROM", "Remote (network)", "Ram Disk", "Fixed", "Can not determine".
+QString driveTypeText(const MountEntry& mount, const QString& root);
+
+// Label and serial from /dev/disk/by-label and by-uuid; a FAT volume id is shown as its 32-bit
+// serial "%4X-%4X", another file system's id as it is; empty when unknown.
+struct VolumeId {
+    QString label;
+    QString serial;
+};
+VolumeId readVolumeId(const MountEntry& mount, const QString& root);
+
+// "1A2B-3C4D" -> 0x1A2B3C4D; nothing for another form.
+std::optional<quint32> parseFatSerial(const QString& uuid);
+QString serialText(quint32 serial); // high and low 16 bits, "%4X-%4X"
+
+// The answer of a space query (statvfs).
+struct RawSpace {
+    std::uint64_t blockSize = 0; // f_frsize
+    std::uint64_t blocks = 0;    // f_blocks
+    std::uint64_t available = 0; // f_bavail
+};
+
+// The drive window's space fields; a failed query or a file system of 0 blocks leaves them
+// empty with the pie at 100.
+struct DriveSpaceTexts {
+    QString bytesPerSector, sectorsPerCluster, total, free, freePercent;
+    int pie = 100;
+};
+
+// bytesPerSector: the device's logical block size, 0 when unknown (the block size is used).
+DriveSpaceTexts driveSpaceTexts(const std::optional<RawSpace>& space, std::uint64_t bytesPerSector);
+
+// The device's logical block size from sysfs (a partition's is its disk's); 0 when unknown.
+std::uint64_t logicalBlockSize(const MountEntry& mount, const QString& root);
+
+using SpaceQuery = std::function<std::optional<RawSpace>(const QString& path)>;
+std::optional<RawSpace> statvfsSpace(const QString& path);
+
+// Runs the query on a thread of its own, never waited for: a dead network mount may never
+// answer. done() is called on the context's thread with the answer, or with nothing when
+// none came within the timeout; not at all when the context is gone first.
+void querySpaceAsync(const QString& path, const SpaceQuery& query, QObject* context,
+                     std::function<void(std::optional<RawSpace>)> done, int timeoutMs = 2000);
 
 } // namespace vumo

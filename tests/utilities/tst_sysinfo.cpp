@@ -3,11 +3,15 @@
 // swap, malformed lines, and the live facts against uname, id, nproc and /proc/meminfo.
 #include "utilities/sysinfo.h"
 
+#include <atomic>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <thread>
 
 using namespace vumo;
 
@@ -93,6 +97,17 @@ private Q_SLOTS:
     void memoryTexts();
     void liveSystem();
     void liveMemory();
+    void mountFieldEscapes_data();
+    void mountFieldEscapes();
+    void drives();
+    void serials_data();
+    void serials();
+    void driveSpace_data();
+    void driveSpace();
+    void liveDriveSpace();
+    void spaceQueryAnswers();
+    void spaceQueryThatNeverAnswers();
+    void spaceQueryOutlivedByItsWindow();
 };
 
 void TstSysInfo::vendorTable_data()
@@ -370,6 +385,280 @@ void TstSysInfo::liveMemory()
     if (mem.size() < 2)
         QSKIP("free gives no memory line");
     QCOMPARE(QString::number(*f.memTotal), mem[1]);
+}
+
+void TstSysInfo::mountFieldEscapes_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("decoded");
+    QTest::newRow("space") << "/media/me/MY\\040STICK"
+                           << "/media/me/MY STICK";
+    QTest::newRow("tab, newline, backslash") << "/a\\011b\\012c\\134d"
+                                             << "/a\tb\nc\\d";
+    QTest::newRow("plain") << "/home"
+                           << "/home";
+    QTest::newRow("short escape kept") << "/x\\04"
+                                       << "/x\\04";
+    QTest::newRow("not octal kept") << "/x\\09a"
+                                    << "/x\\09a";
+}
+
+void TstSysInfo::mountFieldEscapes()
+{
+    QFETCH(QString, field);
+    QTEST(decodeMountField(field), "decoded");
+}
+
+void TstSysInfo::drives()
+{
+    QTemporaryDir dir;
+    const QString r = dir.path();
+    writeFile(r, "/proc/self/mountinfo",
+              "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw,errors=remount-ro\n"
+              "23 22 0:5 / /proc rw,nosuid - proc proc rw\n"
+              "24 22 0:20 / /dev/shm rw - tmpfs tmpfs rw\n"
+              "25 22 0:21 / /run/user/1000 rw - tmpfs tmpfs rw\n"
+              "26 22 0:22 / /tmp rw - tmpfs tmpfs rw\n"
+              "27 22 8:17 / /media/me/MY\\040STICK rw - vfat /dev/sdb1 rw\n"
+              "28 22 11:0 / /media/cd ro - iso9660 /dev/sr0 ro\n"
+              "29 22 0:50 / /mnt/nas rw shared:5 master:2 - nfs4 server:/export rw\n"
+              "30 22 8:2 / /home rw - ext4 /dev/sda2 rw\n"
+              "31 22 8:2 / /home rw - ext4 /dev/sda2 rw\n"
+              "32 22 0:23 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
+              "33 22 0:60 / /mnt/ssh rw - fuse.sshfs me@host: rw\n"
+              "34 22 0:61 / /mnt/odd rw - overlay overlay rw\n"
+              "35 22 0:62 / /mnt/ram rw - ramfs ramfs rw\n"
+              "garbage line\n"
+              "36 22 8:1 / /short\n"
+              "37 22 8:1 / /nodash rw shared:1 ext4 /dev/sda1 rw\n");
+    // sysfs: the device numbers lead to the partitions, the disk holds the attributes.
+    for (const char* disk : {"sda", "sdb", "sr0"})
+        QVERIFY(QDir().mkpath(r + "/sys/block/" + disk));
+    QVERIFY(QDir().mkpath(r + "/sys/block/sda/sda1"));
+    QVERIFY(QDir().mkpath(r + "/sys/block/sda/sda2"));
+    QVERIFY(QDir().mkpath(r + "/sys/block/sdb/sdb1"));
+    QVERIFY(QDir().mkpath(r + "/sys/dev/block"));
+    QVERIFY(QFile::link("../../block/sda/sda1", r + "/sys/dev/block/8:1"));
+    QVERIFY(QFile::link("../../block/sda/sda2", r + "/sys/dev/block/8:2"));
+    QVERIFY(QFile::link("../../block/sdb/sdb1", r + "/sys/dev/block/8:17"));
+    QVERIFY(QFile::link("../../block/sr0", r + "/sys/dev/block/11:0"));
+    writeFile(r, "/sys/block/sda/removable", "0\n");
+    writeFile(r, "/sys/block/sda/queue/logical_block_size", "4096\n");
+    writeFile(r, "/sys/block/sdb/removable", "1\n");
+    writeFile(r, "/sys/block/sdb/queue/logical_block_size", "512\n");
+    writeFile(r, "/sys/block/sr0/removable", "1\n");
+    // udev's links, a label with an escaped space.
+    QVERIFY(QDir().mkpath(r + "/dev/disk/by-label"));
+    QVERIFY(QDir().mkpath(r + "/dev/disk/by-uuid"));
+    QVERIFY(QFile::link("../../sda1", r + "/dev/disk/by-label/root"));
+    QVERIFY(QFile::link("../../sdb1", r + "/dev/disk/by-label/MY\\x20STICK"));
+    QVERIFY(QFile::link("../../sdb1", r + "/dev/disk/by-uuid/0A2B-3C4D"));
+    QVERIFY(
+        QFile::link("../../sda1", r + "/dev/disk/by-uuid/7d0b1c1e-39a5-4c4e-9a0b-2f3c1d2e3f40"));
+
+    int skipped = -1;
+    const QList<MountEntry> mounts =
+        parseMountInfo(QString::fromUtf8([&] {
+                           QFile f(r + "/proc/self/mountinfo");
+                           return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+                       }()),
+                       &skipped);
+    QCOMPARE(skipped, 3);
+    QCOMPARE(readMounts(r).size(), mounts.size());
+
+    struct Want {
+        const char *point, *type, *label, *serial;
+        std::uint64_t sector;
+    };
+    const Want want[] = {
+        {"/", "Fixed", "root", "7d0b1c1e-39a5-4c4e-9a0b-2f3c1d2e3f40", 4096},
+        {"/tmp", "Ram Disk", "", "", 0},
+        {"/media/me/MY STICK", "Removable/Floppy", "MY STICK", " A2B-3C4D", 512},
+        {"/media/cd", "CD-ROM", "", "", 0},
+        {"/mnt/nas", "Remote (network)", "", "", 0},
+        {"/home", "Fixed", "", "", 4096},
+        {"/mnt/ssh", "Remote (network)", "", "", 0},
+        {"/mnt/odd", "Can not determine", "", "", 0},
+        {"/mnt/ram", "Ram Disk", "", "", 0},
+    };
+    QCOMPARE(mounts.size(), qsizetype(std::size(want)));
+    for (qsizetype i = 0; i < mounts.size(); ++i) {
+        const MountEntry& m = mounts[i];
+        QCOMPARE(m.mountPoint, QString(want[i].point));
+        QCOMPARE(driveTypeText(m, r), QString(want[i].type));
+        const VolumeId id = readVolumeId(m, r);
+        QCOMPARE(id.label, QString(want[i].label));
+        QCOMPARE(id.serial, QString(want[i].serial));
+        QCOMPARE(logicalBlockSize(m, r), want[i].sector);
+    }
+}
+
+void TstSysInfo::serials_data()
+{
+    QTest::addColumn<QString>("uuid");
+    QTest::addColumn<QString>("serial"); // empty: not a FAT id
+    QTest::newRow("fat") << "1A2B-3C4D"
+                         << "1A2B-3C4D";
+    QTest::newRow("lower case shown upper") << "abcd-ef01"
+                                            << "ABCD-EF01";
+    QTest::newRow("leading zeros become spaces") << "0001-00A0"
+                                                 << "   1-  A0";
+    QTest::newRow("zero") << "0000-0000"
+                          << "   0-   0";
+    QTest::newRow("ntfs") << "3A5C1E2B4D6F7081"
+                          << "";
+    QTest::newRow("too long half") << "1A2B3-C4D"
+                                   << "";
+    QTest::newRow("not hex") << "1A2G-3C4D"
+                             << "";
+}
+
+void TstSysInfo::serials()
+{
+    QFETCH(QString, uuid);
+    QFETCH(QString, serial);
+    const auto fat = parseFatSerial(uuid);
+    QCOMPARE(fat.has_value(), !serial.isEmpty());
+    if (fat)
+        QCOMPARE(serialText(*fat), serial);
+}
+
+void TstSysInfo::driveSpace_data()
+{
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<quint64>("blockSize");
+    QTest::addColumn<quint64>("blocks");
+    QTest::addColumn<quint64>("available");
+    QTest::addColumn<quint64>("sector");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("pie");
+    // 2000-byte clusters, 1000 of them, 250 free.
+    QTest::newRow("the 2000-byte example")
+        << true << 2000ull << 1000ull << 250ull << 500ull
+        << QStringList{"500", "4", "1.90735 Mb", "0.47684 Mb", "25 %"} << 75;
+    QTest::newRow("sector size unknown: the block size")
+        << true << 2000ull << 1000ull << 250ull << 0ull
+        << QStringList{"2000", "1", "1.90735 Mb", "0.47684 Mb", "25 %"} << 75;
+    QTest::newRow("sector larger than the block")
+        << true << 1024ull << 10ull << 10ull << 4096ull
+        << QStringList{"1024", "1", "0.00977 Mb", "0.00977 Mb", "100 %"} << 0;
+    QTest::newRow("large disk") << true << 4096ull << 244190646ull << 122095323ull << 512ull
+                                << QStringList{"512", "8", "953869.71094 Mb", "476934.85547 Mb",
+                                               "50 %"}
+                                << 50;
+    QTest::newRow("full") << true << 4096ull << 100ull << 0ull << 512ull
+                          << QStringList{"512", "8", "0.39063 Mb", "0.00000 Mb", "0 %"} << 100;
+    // No blocks would divide by zero: as a failed query.
+    QTest::newRow("zero blocks") << true << 4096ull << 0ull << 0ull << 512ull
+                                 << QStringList{"", "", "", "", ""} << 100;
+    QTest::newRow("failed query") << false << 0ull << 0ull << 0ull << 512ull
+                                  << QStringList{"", "", "", "", ""} << 100;
+}
+
+void TstSysInfo::driveSpace()
+{
+    QFETCH(bool, answered);
+    QFETCH(quint64, blockSize);
+    QFETCH(quint64, blocks);
+    QFETCH(quint64, available);
+    QFETCH(quint64, sector);
+    QFETCH(QStringList, texts);
+    std::optional<RawSpace> space;
+    if (answered)
+        space = RawSpace{blockSize, blocks, available};
+    const DriveSpaceTexts t = driveSpaceTexts(space, sector);
+    QCOMPARE((QStringList{t.bytesPerSector, t.sectorsPerCluster, t.total, t.free, t.freePercent}),
+             texts);
+    QTEST(t.pie, "pie");
+}
+
+void TstSysInfo::liveDriveSpace()
+{
+    QTemporaryDir dir;
+    const auto space = statvfsSpace(dir.path());
+    QVERIFY(space);
+    const QStringList df = run("df", {"-B1", "--output=size,avail,target", dir.path()})
+                               .split(u'\n')
+                               .value(1)
+                               .simplified()
+                               .split(u' ');
+    QCOMPARE(df.size(), 3);
+    QCOMPARE(QString::number(space->blocks * space->blockSize), df[0]);
+    // Other programs write meanwhile: the free space agrees to 64 MB.
+    QVERIFY(qAbs(qint64(space->available * space->blockSize) - df[1].toLongLong()) < (64 << 20));
+    bool listed = false;
+    for (const MountEntry& m : readMounts("/"))
+        listed = listed || m.mountPoint == df[2];
+    QVERIFY2(listed || df[2] == "/", qPrintable(df[2]));
+    QVERIFY(!statvfsSpace(dir.path() + "/missing"));
+}
+
+void TstSysInfo::spaceQueryAnswers()
+{
+    QObject context;
+    std::optional<std::optional<RawSpace>> got;
+    QString asked;
+    querySpaceAsync(
+        "/some/point",
+        [&asked](const QString& p) {
+            asked = p;
+            return std::optional<RawSpace>(RawSpace{2000, 1000, 250});
+        },
+        &context, [&](std::optional<RawSpace> a) { got = a; });
+    QTRY_VERIFY_WITH_TIMEOUT(got.has_value(), 1000);
+    QCOMPARE(asked, QString("/some/point"));
+    QVERIFY(got->has_value());
+    QCOMPARE((*got)->blocks, 1000ull);
+}
+
+namespace
+{
+// A mount that does not answer until the test lets it go.
+struct Blocker {
+    std::shared_ptr<std::atomic<bool>> release = std::make_shared<std::atomic<bool>>(false);
+    SpaceQuery query() const
+    {
+        return [r = release](const QString&) {
+            for (int i = 0; i < 3000 && !*r; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return std::optional<RawSpace>(RawSpace{4096, 10, 5});
+        };
+    }
+    ~Blocker() { *release = true; }
+};
+} // namespace
+
+void TstSysInfo::spaceQueryThatNeverAnswers()
+{
+    Blocker blocker;
+    QObject context;
+    std::optional<std::optional<RawSpace>> got;
+    int ticks = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this, [&] { ++ticks; });
+    tick.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    querySpaceAsync("/mnt/dead", blocker.query(), &context,
+                    [&](std::optional<RawSpace> a) { got = a; });
+    QTRY_VERIFY_WITH_TIMEOUT(got.has_value(), 5000);
+    const qint64 waited = clock.elapsed();
+    QVERIFY2(waited >= 1990 && waited < 4000, qPrintable(QString::number(waited)));
+    QVERIFY(!got->has_value());                                // no answer counts as a failed query
+    QVERIFY2(ticks >= 25, qPrintable(QString::number(ticks))); // the caller's thread kept running
+    QCOMPARE(driveSpaceTexts(*got, 512).pie, 100);
+}
+
+void TstSysInfo::spaceQueryOutlivedByItsWindow()
+{
+    Blocker blocker;
+    bool called = false;
+    auto* context = new QObject;
+    querySpaceAsync("/mnt/dead", blocker.query(), context,
+                    [&](std::optional<RawSpace>) { called = true; });
+    delete context;
+    QTest::qWait(2300);
+    QVERIFY(!called);
 }
 
 QTEST_GUILESS_MAIN(TstSysInfo)
