@@ -464,13 +464,16 @@ QString decodeUdevName(const QString& name)
 // The name of the link in a /dev/disk folder that points at the device.
 QString linkNameFor(const QString& folder, const QString& device)
 {
+    // The source may itself be a link (/dev/mapper/NAME -> ../dm-0): compare where both lead.
+    const QString wanted = QDir::cleanPath(device);
+    const QString wantedReal = QFileInfo(device).canonicalFilePath();
     const QDir dir(folder);
     for (const QFileInfo& fi :
          dir.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
         if (!fi.isSymLink())
             continue;
-        QString target = fi.symLinkTarget();
-        if (QDir::cleanPath(target) == QDir::cleanPath(device))
+        const QString target = QDir::cleanPath(fi.symLinkTarget());
+        if (target == wanted || (!wantedReal.isEmpty() && fi.canonicalFilePath() == wantedReal))
             return decodeUdevName(fi.fileName());
     }
     return {};

@@ -428,6 +428,7 @@ void TstSysInfo::drives()
               "33 22 0:60 / /mnt/ssh rw - fuse.sshfs me@host: rw\n"
               "34 22 0:61 / /mnt/odd rw - overlay overlay rw\n"
               "35 22 0:62 / /mnt/ram rw - ramfs ramfs rw\n"
+              "38 22 254:0 / /data rw - xfs /dev/mapper/vg-data rw\n"
               "garbage line\n"
               "36 22 8:1 / /short\n"
               "37 22 8:1 / /nodash rw shared:1 ext4 /dev/sda1 rw\n");
@@ -442,6 +443,12 @@ void TstSysInfo::drives()
     QVERIFY(QFile::link("../../block/sda/sda2", r + "/sys/dev/block/8:2"));
     QVERIFY(QFile::link("../../block/sdb/sdb1", r + "/sys/dev/block/8:17"));
     QVERIFY(QFile::link("../../block/sr0", r + "/sys/dev/block/11:0"));
+    QVERIFY(QDir().mkpath(r + "/sys/block/dm-0"));
+    QVERIFY(QFile::link("../../block/dm-0", r + "/sys/dev/block/254:0"));
+    // A mapped device is named through a link of its own.
+    QVERIFY(QDir().mkpath(r + "/dev/mapper"));
+    writeFile(r, "/dev/dm-0", "");
+    QVERIFY(QFile::link("../dm-0", r + "/dev/mapper/vg-data"));
     writeFile(r, "/sys/block/sda/removable", "0\n");
     writeFile(r, "/sys/block/sda/queue/logical_block_size", "4096\n");
     writeFile(r, "/sys/block/sdb/removable", "1\n");
@@ -451,6 +458,7 @@ void TstSysInfo::drives()
     QVERIFY(QDir().mkpath(r + "/dev/disk/by-label"));
     QVERIFY(QDir().mkpath(r + "/dev/disk/by-uuid"));
     QVERIFY(QFile::link("../../sda1", r + "/dev/disk/by-label/root"));
+    QVERIFY(QFile::link("../../dm-0", r + "/dev/disk/by-label/data"));
     QVERIFY(QFile::link("../../sdb1", r + "/dev/disk/by-label/MY\\x20STICK"));
     QVERIFY(QFile::link("../../sdb1", r + "/dev/disk/by-uuid/0A2B-3C4D"));
     QVERIFY(
@@ -480,6 +488,7 @@ void TstSysInfo::drives()
         {"/mnt/ssh", "Remote (network)", "", "", 0},
         {"/mnt/odd", "Can not determine", "", "", 0},
         {"/mnt/ram", "Ram Disk", "", "", 0},
+        {"/data", "Fixed", "data", "", 0},
     };
     QCOMPARE(mounts.size(), qsizetype(std::size(want)));
     for (qsizetype i = 0; i < mounts.size(); ++i) {
