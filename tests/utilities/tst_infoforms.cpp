@@ -266,6 +266,12 @@ void TstInfoForms::driveQueryThatNeverAnswers()
     writeDrives(dir.path());
     // The share hangs like a dead network mount until the test ends; the disk answers.
     auto release = std::make_shared<std::atomic<bool>>(false);
+    // A query made on the window's thread would hang the test: it is let go after 6 s, so
+    // such a fault fails the timing checks below instead.
+    std::thread([release] {
+        std::this_thread::sleep_for(std::chrono::seconds(6));
+        release->store(true);
+    }).detach();
     TInfoDrivesForm form(nullptr, dir.path(), [release](const QString& path) {
         if (path != "/")
             while (!release->load())
