@@ -4,9 +4,11 @@
 #include "app/wiring.h"
 #include "core/glyphs.h"
 #include "utilities/convertform.h"
+#include "utilities/infoforms.h"
 #include "utilities/loancalcform.h"
 #include "utilities/secdelform.h"
 #include "utilities/utilitiespage.h"
+#include "webmarks/referencepage.h"
 
 #include <QAction>
 #include <QMenu>
@@ -28,6 +30,22 @@ void connectCommand(TMnForm& form, TDataMod& dm, QPushButton* UtilitiesPage::*bu
 {
     form.onPageBuilt(MnTab::Utilities, [&form, button, open](QWidget* page) {
         QPushButton* b = static_cast<UtilitiesPage*>(page)->*button;
+        b->setEnabled(true);
+        QObject::connect(b, &QPushButton::clicked, &form, open);
+    });
+    if (QAction* tray = trayAction(dm.TrayMenu, QLatin1String(trayName))) {
+        tray->setEnabled(true);
+        QObject::connect(tray, &QAction::triggered, &form, open);
+    }
+}
+
+// The same for a button of the Reference page's computer-information box.
+template <class Open>
+void connectInfoCommand(TMnForm& form, TDataMod& dm, QPushButton* ReferencePage::*button,
+                        const char* trayName, Open open)
+{
+    form.onPageBuilt(MnTab::Reference, [&form, button, open](QWidget* page) {
+        QPushButton* b = static_cast<ReferencePage*>(page)->*button;
         b->setEnabled(true);
         QObject::connect(b, &QPushButton::clicked, &form, open);
     });
@@ -64,6 +82,23 @@ void wireUtilities(TMnForm& form, TDataMod& dm)
             return;
         TSecDelForm wipe(mainForm);
         wipe.exec();
+    });
+
+    connectInfoCommand(form, dm, &ReferencePage::BtnSysInfo, "TraySysInfo", [mainForm] {
+        if (mainForm)
+            TInfoSysForm(mainForm).exec();
+    });
+    connectInfoCommand(form, dm, &ReferencePage::BtnMemInfo, "TrayMemInfo", [mainForm] {
+        if (mainForm)
+            TInfoMemForm(mainForm).exec();
+    });
+    connectInfoCommand(form, dm, &ReferencePage::BtnDrvInfo, "TrayDrvInfo", [mainForm] {
+        if (mainForm)
+            TInfoDrivesForm(mainForm).exec();
+    });
+    connectInfoCommand(form, dm, &ReferencePage::BtnVidInfo, "TrayVidInfo", [mainForm] {
+        if (mainForm)
+            TInfoVidForm(mainForm).exec();
     });
 }
 
