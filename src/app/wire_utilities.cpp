@@ -22,30 +22,14 @@ namespace vumo
 namespace
 {
 
-// Enables a Utilities button (once its page is built) and its tray item, both opening the
+// Enables a button of a tab page (once the page is built) and its tray item, both opening the
 // same window.
-template <class Open>
-void connectCommand(TMnForm& form, TDataMod& dm, QPushButton* UtilitiesPage::*button,
+template <class Page, class Open>
+void connectCommand(TMnForm& form, TDataMod& dm, MnTab tab, QPushButton* Page::*button,
                     const char* trayName, Open open)
 {
-    form.onPageBuilt(MnTab::Utilities, [&form, button, open](QWidget* page) {
-        QPushButton* b = static_cast<UtilitiesPage*>(page)->*button;
-        b->setEnabled(true);
-        QObject::connect(b, &QPushButton::clicked, &form, open);
-    });
-    if (QAction* tray = trayAction(dm.TrayMenu, QLatin1String(trayName))) {
-        tray->setEnabled(true);
-        QObject::connect(tray, &QAction::triggered, &form, open);
-    }
-}
-
-// The same for a button of the Reference page's computer-information box.
-template <class Open>
-void connectInfoCommand(TMnForm& form, TDataMod& dm, QPushButton* ReferencePage::*button,
-                        const char* trayName, Open open)
-{
-    form.onPageBuilt(MnTab::Reference, [&form, button, open](QWidget* page) {
-        QPushButton* b = static_cast<ReferencePage*>(page)->*button;
+    form.onPageBuilt(tab, [&form, button, open](QWidget* page) {
+        QPushButton* b = static_cast<Page*>(page)->*button;
         b->setEnabled(true);
         QObject::connect(b, &QPushButton::clicked, &form, open);
     });
@@ -62,7 +46,7 @@ void wireUtilities(TMnForm& form, TDataMod& dm)
     // Each window is made for one use, modal over the main window, and shows the main
     // window's exit and print pictures on its own buttons.
     const QPointer<TMnForm> mainForm(&form);
-    connectCommand(form, dm, &UtilitiesPage::BtnAmort, "TrayAmort", [mainForm] {
+    connectCommand(form, dm, MnTab::Utilities, &UtilitiesPage::BtnAmort, "TrayAmort", [mainForm] {
         if (!mainForm)
             return;
         TLoanCalcForm loan(mainForm);
@@ -70,36 +54,42 @@ void wireUtilities(TMnForm& form, TDataMod& dm)
         loan.BtnTablePrint->setIcon(glyph(Pic::Printer));
         loan.exec();
     });
-    connectCommand(form, dm, &UtilitiesPage::BtnConvert, "TrayConvert", [mainForm] {
-        if (!mainForm)
-            return;
-        TConvertForm convert(mainForm);
-        convert.BtnExit->setIcon(glyph(Pic::Door));
-        convert.exec();
-    });
-    connectCommand(form, dm, &UtilitiesPage::BtnWipeFile, "TrayWipeFile", [mainForm] {
-        if (!mainForm)
-            return;
-        TSecDelForm wipe(mainForm);
-        wipe.exec();
-    });
+    connectCommand(form, dm, MnTab::Utilities, &UtilitiesPage::BtnConvert, "TrayConvert",
+                   [mainForm] {
+                       if (!mainForm)
+                           return;
+                       TConvertForm convert(mainForm);
+                       convert.BtnExit->setIcon(glyph(Pic::Door));
+                       convert.exec();
+                   });
+    connectCommand(form, dm, MnTab::Utilities, &UtilitiesPage::BtnWipeFile, "TrayWipeFile",
+                   [mainForm] {
+                       if (!mainForm)
+                           return;
+                       TSecDelForm wipe(mainForm);
+                       wipe.exec();
+                   });
 
-    connectInfoCommand(form, dm, &ReferencePage::BtnSysInfo, "TraySysInfo", [mainForm] {
-        if (mainForm)
-            TInfoSysForm(mainForm).exec();
-    });
-    connectInfoCommand(form, dm, &ReferencePage::BtnMemInfo, "TrayMemInfo", [mainForm] {
-        if (mainForm)
-            TInfoMemForm(mainForm).exec();
-    });
-    connectInfoCommand(form, dm, &ReferencePage::BtnDrvInfo, "TrayDrvInfo", [mainForm] {
-        if (mainForm)
-            TInfoDrivesForm(mainForm).exec();
-    });
-    connectInfoCommand(form, dm, &ReferencePage::BtnVidInfo, "TrayVidInfo", [mainForm] {
-        if (mainForm)
-            TInfoVidForm(mainForm).exec();
-    });
+    connectCommand(form, dm, MnTab::Reference, &ReferencePage::BtnSysInfo, "TraySysInfo",
+                   [mainForm] {
+                       if (mainForm)
+                           TInfoSysForm(mainForm).exec();
+                   });
+    connectCommand(form, dm, MnTab::Reference, &ReferencePage::BtnMemInfo, "TrayMemInfo",
+                   [mainForm] {
+                       if (mainForm)
+                           TInfoMemForm(mainForm).exec();
+                   });
+    connectCommand(form, dm, MnTab::Reference, &ReferencePage::BtnDrvInfo, "TrayDrvInfo",
+                   [mainForm] {
+                       if (mainForm)
+                           TInfoDrivesForm(mainForm).exec();
+                   });
+    connectCommand(form, dm, MnTab::Reference, &ReferencePage::BtnVidInfo, "TrayVidInfo",
+                   [mainForm] {
+                       if (mainForm)
+                           TInfoVidForm(mainForm).exec();
+                   });
 }
 
 } // namespace vumo
