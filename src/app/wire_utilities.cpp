@@ -5,6 +5,7 @@
 #include "core/glyphs.h"
 #include "utilities/convertform.h"
 #include "utilities/loancalcform.h"
+#include "utilities/netstatform.h"
 #include "utilities/secdelform.h"
 #include "utilities/utilitiespage.h"
 
@@ -64,6 +65,13 @@ void wireUtilities(TMnForm& form, TDataMod& dm)
             return;
         TSecDelForm wipe(mainForm);
         wipe.exec();
+    });
+    connectCommand(form, dm, &UtilitiesPage::BtnNetStat, "TrayNetStat", [mainForm] {
+        if (!mainForm)
+            return;
+        TNetStatForm netStat(mainForm);
+        netStat.BtnExit->setIcon(glyph(Pic::Door));
+        netStat.exec();
     });
 }
 
