@@ -118,7 +118,11 @@ int main(int argc, char** argv)
                 form.Memo->document()->blockCount());
     std::printf("connection list only:        %8.1f ms  (%d rows)\n", bestList, list.count());
     std::printf("ratio window / ss:           %8.2f\n", bestWindow / bestSs);
-    for (int fd : fds)
+    // Closed with a reset, so the next run does not find thousands of sockets in TIME_WAIT.
+    const linger reset{1, 0};
+    for (int fd : fds) {
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         ::close(fd);
+    }
     return 0;
 }

@@ -97,6 +97,8 @@ TNetStatForm::TNetStatForm(QWidget* parent, const QString& root)
     HeaderControl1->setSectionsMovable(false);
     HeaderControl1->setStretchLastSection(true);
     HeaderControl1->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // One row of headings; the memo below takes the height.
+    HeaderControl1->setFixedHeight(HeaderControl1->fontMetrics().height() + 8);
     sizeHeader();
 
     auto* tools = new QHBoxLayout;
@@ -217,11 +219,15 @@ void TNetStatForm::writeLines()
     m_pending.clear();
     m_resolving = false;
     QString text;
+    text.reserve(qsizetype(m_list.count()) * 90);
     for (const TIpConnInfo& e : m_list.items()) {
-        QString name = m_names.value(e.remoteAddress.text());
-        if (name.isEmpty() || e.remoteAddress.isUnspecified())
+        QString name;
+        if (!e.remoteAddress.isUnspecified())
+            name = m_names.value(e.remoteAddress.text());
+        if (name.isEmpty())
             name = e.fallbackRemoteName();
-        text += QLatin1Char('\n') + formatConnectionLine(e, name);
+        text += QLatin1Char('\n');
+        text += formatConnectionLine(e, name);
     }
     // The whole list in one update: an empty line, then one line per connection.
     Memo->setPlainText(text);
