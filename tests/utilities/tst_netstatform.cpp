@@ -191,8 +191,11 @@ private Q_SLOTS:
 
         r.asked.clear();
         r.names.clear();
+        // The memo is emptied, then filled in one update, never line by line.
+        QSignalSpy changes(form.Memo, &QPlainTextEdit::textChanged);
         form.BtnRefresh->click();
         QVERIFY(!form.resolving());
+        QCOMPARE(changes.size(), 2);
         QCOMPARE(form.Memo->toPlainText().split('\n'), kSampleLines);
         QVERIFY(r.asked.isEmpty());
     }
