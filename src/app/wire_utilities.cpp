@@ -4,10 +4,12 @@
 #include "app/wiring.h"
 #include "core/glyphs.h"
 #include "utilities/convertform.h"
+#include "utilities/infoforms.h"
 #include "utilities/loancalcform.h"
 #include "utilities/netstatform.h"
 #include "utilities/secdelform.h"
 #include "utilities/utilitiespage.h"
+#include "webmarks/referencepage.h"
 
 #include <QAction>
 #include <QMenu>
@@ -29,6 +31,22 @@ void connectCommand(TMnForm& form, TDataMod& dm, QPushButton* UtilitiesPage::*bu
 {
     form.onPageBuilt(MnTab::Utilities, [&form, button, open](QWidget* page) {
         QPushButton* b = static_cast<UtilitiesPage*>(page)->*button;
+        b->setEnabled(true);
+        QObject::connect(b, &QPushButton::clicked, &form, open);
+    });
+    if (QAction* tray = trayAction(dm.TrayMenu, QLatin1String(trayName))) {
+        tray->setEnabled(true);
+        QObject::connect(tray, &QAction::triggered, &form, open);
+    }
+}
+
+// The same for a button of the Reference page's computer-information box.
+template <class Open>
+void connectInfoCommand(TMnForm& form, TDataMod& dm, QPushButton* ReferencePage::*button,
+                        const char* trayName, Open open)
+{
+    form.onPageBuilt(MnTab::Reference, [&form, button, open](QWidget* page) {
+        QPushButton* b = static_cast<ReferencePage*>(page)->*button;
         b->setEnabled(true);
         QObject::connect(b, &QPushButton::clicked, &form, open);
     });
@@ -72,6 +90,23 @@ void wireUtilities(TMnForm& form, TDataMod& dm)
         TNetStatForm netStat(mainForm);
         netStat.BtnExit->setIcon(glyph(Pic::Door));
         netStat.exec();
+    });
+
+    connectInfoCommand(form, dm, &ReferencePage::BtnSysInfo, "TraySysInfo", [mainForm] {
+        if (mainForm)
+            TInfoSysForm(mainForm).exec();
+    });
+    connectInfoCommand(form, dm, &ReferencePage::BtnMemInfo, "TrayMemInfo", [mainForm] {
+        if (mainForm)
+            TInfoMemForm(mainForm).exec();
+    });
+    connectInfoCommand(form, dm, &ReferencePage::BtnDrvInfo, "TrayDrvInfo", [mainForm] {
+        if (mainForm)
+            TInfoDrivesForm(mainForm).exec();
+    });
+    connectInfoCommand(form, dm, &ReferencePage::BtnVidInfo, "TrayVidInfo", [mainForm] {
+        if (mainForm)
+            TInfoVidForm(mainForm).exec();
     });
 }
 

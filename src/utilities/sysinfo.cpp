@@ -221,6 +221,20 @@ SystemFacts readSystemFacts(const QString& root)
     return facts;
 }
 
+QString resolutionText(int width, int height)
+{
+    return QString::number(width) + QStringLiteral("  X  ") + QString::number(height);
+}
+
+QString fontSizeText(int logicalDpi)
+{
+    if (logicalDpi == 96)
+        return QStringLiteral("Small Fonts");
+    if (logicalDpi == 120)
+        return QStringLiteral("Large Fonts");
+    return QStringLiteral("Custom Font Size");
+}
+
 MemoryFacts parseMemInfo(const QString& text)
 {
     MemoryFacts facts;

@@ -81,6 +81,10 @@ QString megabytesText(std::uint64_t bytes);
 
 MemoryTexts memoryTexts(const MemoryFacts& facts);
 
+// The video window's texts: width + "  X  " + height, and the font size of a logical dpi.
+QString resolutionText(int width, int height);
+QString fontSizeText(int logicalDpi); // "Small Fonts" 96, "Large Fonts" 120, else custom
+
 } // namespace vumo
 
 namespace vumo
