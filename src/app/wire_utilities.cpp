@@ -6,6 +6,7 @@
 #include "utilities/convertform.h"
 #include "utilities/infoforms.h"
 #include "utilities/loancalcform.h"
+#include "utilities/netstatform.h"
 #include "utilities/secdelform.h"
 #include "utilities/utilitiespage.h"
 #include "webmarks/referencepage.h"
@@ -68,6 +69,14 @@ void wireUtilities(TMnForm& form, TDataMod& dm)
                            return;
                        TSecDelForm wipe(mainForm);
                        wipe.exec();
+                   });
+    connectCommand(form, dm, MnTab::Utilities, &UtilitiesPage::BtnNetStat, "TrayNetStat",
+                   [mainForm] {
+                       if (!mainForm)
+                           return;
+                       TNetStatForm netStat(mainForm);
+                       netStat.BtnExit->setIcon(glyph(Pic::Door));
+                       netStat.exec();
                    });
 
     connectCommand(form, dm, MnTab::Reference, &ReferencePage::BtnSysInfo, "TraySysInfo",

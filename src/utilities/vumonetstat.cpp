@@ -21,12 +21,17 @@ bool IpAddr::isUnspecified() const
 
 QString IpAddr::text() const
 {
-    if (!v6)
-        return QStringLiteral("%1.%2.%3.%4")
-            .arg(bytes[0])
-            .arg(bytes[1])
-            .arg(bytes[2])
-            .arg(bytes[3]);
+    if (!v6) {
+        // Built by hand: the list formats tens of thousands of these per refresh.
+        QString t;
+        t.reserve(15);
+        for (int i = 0; i < 4; ++i) {
+            if (i)
+                t += QLatin1Char('.');
+            t += QString::number(bytes[std::size_t(i)]);
+        }
+        return t;
+    }
     Q_IPV6ADDR a;
     std::memcpy(a.c, bytes.data(), 16);
     return QLatin1Char('[') + QHostAddress(a).toString() + QLatin1Char(']');
@@ -61,17 +66,39 @@ int tcpStateFromKernel(int st)
     return st >= 0 && st <= 12 ? map[st] : 0;
 }
 
+namespace
+{
+
+// Appends text left-aligned in a field of width characters (longer text is kept whole).
+void appendPadded(QString& out, const QString& text, int width)
+{
+    out += text;
+    if (text.size() < width)
+        out.append(QString(width - text.size(), QLatin1Char(' ')));
+}
+
+} // namespace
+
 QString formatConnectionLine(const TIpConnInfo& e, const QString& remoteName)
 {
-    // "%-5s %-15s:%-5d %-15s:%-3d  %-11s %-25s"
-    return QStringLiteral("%1 %2:%3 %4:%5  %6 %7")
-        .arg(e.protocol, -5)
-        .arg(e.localAddress.text(), -15)
-        .arg(QString::number(e.localPort), -5)
-        .arg(e.remoteAddress.text(), -15)
-        .arg(QString::number(e.shownRemotePort()), -3)
-        .arg(tcpStateName(e.state), -11)
-        .arg(remoteName, -25);
+    // "%-5s %-15s:%-5d %-15s:%-3d  %-11s %-25s", appended piece by piece: a refresh formats
+    // one line per socket.
+    QString s;
+    s.reserve(96);
+    appendPadded(s, e.protocol, 5);
+    s += QLatin1Char(' ');
+    appendPadded(s, e.localAddress.text(), 15);
+    s += QLatin1Char(':');
+    appendPadded(s, QString::number(e.localPort), 5);
+    s += QLatin1Char(' ');
+    appendPadded(s, e.remoteAddress.text(), 15);
+    s += QLatin1Char(':');
+    appendPadded(s, QString::number(e.shownRemotePort()), 3);
+    s += QLatin1String("  ");
+    appendPadded(s, tcpStateName(e.state), 11);
+    s += QLatin1Char(' ');
+    appendPadded(s, remoteName, 25);
+    return s;
 }
 
 QString connectionListUpdatedText(const QDateTime& when, int skippedLines)

@@ -670,6 +670,10 @@ void TstLoan::utilitiesOpenTheirWindows_data()
                                    << "TrayWipeFile"
                                    << "TSecDelForm"
                                    << "  Secure File Delete";
+    QTest::newRow("port connections") << "BtnNetStat"
+                                      << "TrayNetStat"
+                                      << "TNetStatForm"
+                                      << "  Port Connections";
 }
 
 void TstLoan::utilitiesOpenTheirWindows()
