@@ -34,6 +34,9 @@ fpr:::::::::AAAA1111BBBB2222CCCC33331234ABCD5678EF90:
 uid:f::::1797000000::2222222222222222222222222222222222222222::Example Control\x0aLine\x3a <ctl@example.org>::::::::::0:
 uid:f::::1797000000::3333333333333333333333333333333333333333::Long Name With A Very Long Comment Here (work) <long.name@example.org>::::::::::0:
 uid:f::::1797000000::4444444444444444444444444444444444444444::Sender Example Ltd <office@example.org>::::::::::0:
+pub:-:2048:1:5555666677778888:1797000000:::-:::scD::::::23::0:
+fpr:::::::::55556666777788885555666677778888CCCCDDDD:
+uid:-::::1797000000::5555555555555555555555555555555555555555::Disabled Example <dis@example.org>::::::::::0:
 )";
 
 // As gpg --with-colons --list-secret-keys writes it.
@@ -102,7 +105,7 @@ void TstGpgKeys::decodeField()
 void TstGpgKeys::parseListing()
 {
     const QList<GpgKey> keys = parseGpgColons(publicSigs);
-    QCOMPARE(keys.size(), 4);
+    QCOMPARE(keys.size(), 5);
 
     const GpgKey& sender = keys.at(0);
     QVERIFY(!sender.secret);
@@ -128,6 +131,7 @@ void TstGpgKeys::parseListing()
     QVERIFY(!keys.at(1).usable());
     QCOMPARE(keys.at(2).expires, QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
     QVERIFY(!keys.at(2).usable());
+    QVERIFY(!keys.at(4).usable());
     QCOMPARE(keys.at(3).userIds.at(0).userId,
              QStringLiteral("Example Control\nLine: <ctl@example.org>"));
 
@@ -254,6 +258,7 @@ void TstGpgKeys::resolve_data()
     QTest::newRow("fingerprint") << senderFpr << found << senderFpr << 0;
     QTest::newRow("revoked key") << QStringLiteral("old@example.org") << none << QString() << 0;
     QTest::newRow("expired key") << QStringLiteral("Example Expired") << none << QString() << 0;
+    QTest::newRow("disabled key") << QStringLiteral("dis@example.org") << none << QString() << 0;
     QTest::newRow("expired key by ID") << QStringLiteral("DBA1DE35") << none << QString() << 0;
     QTest::newRow("nobody") << QStringLiteral("nobody@example.net") << none << QString() << 0;
     QTest::newRow("empty") << QStringLiteral("  ") << none << QString() << 0;
