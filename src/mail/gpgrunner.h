@@ -1,0 +1,91 @@
+// Runs GnuPG: argument lists without a shell, data on stdin/stdout, pass phrases through an
+// inherited pipe, and gpg's machine-readable status lines turned into one result.
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace vumo
+{
+
+struct GpgResult {
+    enum class Run { Finished, ProgramMissing, NotStarted, Crashed, Cancelled };
+    Run run = Run::Finished;
+    int exitCode = -1;
+    QString reason;       // why gpg did not run (the system's words), empty when it ran
+    QByteArray output;    // gpg's stdout
+    QStringList status;   // "[GNUPG:] " lines without that prefix
+    QStringList messages; // gpg's other stderr lines, for the user
+
+    // Decisions from the status lines.
+    bool decryptionOkay = false;   // DECRYPTION_OKAY
+    bool decryptionFailed = false; // DECRYPTION_FAILED
+    bool noSecretKey = false;      // NO_SECKEY for every recipient
+    bool badPassphrase = false;    // BAD_PASSPHRASE, or ERROR pkdecrypt_failed under loopback
+    bool noData = false;           // NODATA: no OpenPGP data in the input
+    enum class Signature { None, Good, Bad, NoPublicKey, Error };
+    Signature signature = Signature::None;
+    QString signer;                  // user ID of GOODSIG/BADSIG
+    QString signerKeyId;             // key ID of the signature
+    QStringList invalidRecipients;   // INV_RECP: "code recipient"
+    bool untrustedRecipient = false; // INV_RECP 10
+
+    bool ok() const { return run == Run::Finished && exitCode == 0; }
+};
+
+class GpgRunner : public QObject
+{
+    Q_OBJECT
+public:
+    explicit GpgRunner(QObject* parent = nullptr);
+    ~GpgRunner() override;
+
+    void setProgram(const QString& path) { m_program = path; }
+    QString program() const { return m_program; }
+    // The public key ring; empty means gpg's own.
+    void setPublicRing(const QString& path) { m_publicRing = path; }
+    // GNUPGHOME for the calls; empty keeps the inherited one.
+    void setHomeDir(const QString& path) { m_home = path; }
+
+    // The arguments every call gets before the caller's own.
+    QStringList baseArguments() const;
+
+    // Starts gpg; finished() follows (also when it could not start). With a pass phrase the
+    // call gets loopback pinentry and reads it from a pipe; the buffer is zeroed here.
+    // Returns false when a call is still running.
+    bool start(const QStringList& arguments, const QByteArray& input = {});
+    bool startWithPassphrase(const QStringList& arguments, QByteArray& passphrase,
+                             const QByteArray& input = {});
+    bool isRunning() const;
+    void cancel(); // kills a hung gpg; finished() reports Cancelled
+
+    // Runs and waits in a local event loop (for callers without a window).
+    GpgResult runAndWait(const QStringList& arguments, const QByteArray& input = {});
+    GpgResult runAndWait(const QStringList& arguments, QByteArray& passphrase,
+                         const QByteArray& input);
+
+    // Fills the decisions of result from its status lines.
+    static void parseStatus(const QByteArray& stderrText, GpgResult& result);
+
+Q_SIGNALS:
+    void finished(const vumo::GpgResult& result);
+
+private:
+    bool launch(const QStringList& arguments, const QByteArray& input, QByteArray* passphrase);
+    void finish(GpgResult::Run run, const QString& reason);
+
+    QString m_program;
+    QString m_publicRing;
+    QString m_home;
+    QProcess* m_process = nullptr;
+    QByteArray m_stdout;
+    QByteArray m_stderr;
+    bool m_cancelled = false;
+};
+
+} // namespace vumo
+
+Q_DECLARE_METATYPE(vumo::GpgResult)
