@@ -42,7 +42,8 @@ void zero(QByteArray& bytes)
 int errorCode(const QString& field)
 {
     bool ok = false;
-    const qulonglong value = field.toULongLong(&ok);
+    // Some locations write the code with its name appended: "11_BAD_PASSPHRASE".
+    const qulonglong value = field.section(QLatin1Char('_'), 0, 0).toULongLong(&ok);
     return ok ? int(value & 0xFFFF) : -1;
 }
 
@@ -231,7 +232,8 @@ void GpgRunner::parseStatus(const QByteArray& stderrText, GpgResult& result)
         } else if (key == QLatin1String("BAD_PASSPHRASE")) {
             result.badPassphrase = true;
         } else if (key == QLatin1String("ERROR") && f.size() >= 3 &&
-                   f.at(1) == QLatin1String("pkdecrypt_failed")) {
+                   (f.at(1) == QLatin1String("pkdecrypt_failed") ||
+                    f.at(1) == QLatin1String("symkey_decrypt.maybe_error"))) {
             const int code = errorCode(f.at(2));
             // An empty pass phrase counts as a wrong one.
             if (code == BadPassphraseCode || code == NoPassphraseCode)

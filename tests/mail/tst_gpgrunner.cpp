@@ -111,6 +111,163 @@ private Q_SLOTS:
         for (const QString& m : r.messages)
             QVERIFY(!m.startsWith(QLatin1String("[GNUPG:]")));
     }
+
+    void encryptRecipients_data()
+    {
+        QTest::addColumn<QString>("recipient");
+        QTest::addColumn<bool>("alwaysTrust"); // the rerun after the user said Yes
+        QTest::addColumn<bool>("sign");
+        QTest::addColumn<bool>("exitOk");
+        QTest::addColumn<bool>("untrusted");
+        QTest::addColumn<QString>("invalid"); // first INV_RECP reason code, "" for none
+
+        QTest::newRow("trusted") << "recipient@example.org" << false << false << true << false
+                                 << QString();
+        QTest::newRow("trusted, signed")
+            << "recipient@example.org" << false << true << true << false << QString();
+        QTest::newRow("untrusted")
+            << "untrusted@example.org" << false << false << false << true << "10";
+        QTest::newRow("untrusted, always trust")
+            << "untrusted@example.org" << true << false << true << false << QString();
+        QTest::newRow("unknown") << "nobody@example.org" << false << false << false << false << "0";
+    }
+    void encryptRecipients()
+    {
+        QFETCH(QString, recipient);
+        QFETCH(bool, alwaysTrust);
+        QFETCH(bool, sign);
+        QFETCH(bool, exitOk);
+        QFETCH(bool, untrusted);
+        QFETCH(QString, invalid);
+
+        GpgRunner runner;
+        setUp(runner);
+        QStringList args{QStringLiteral("--armor"), QStringLiteral("--textmode")};
+        if (alwaysTrust)
+            args << QStringLiteral("--trust-model") << QStringLiteral("always");
+        args << QStringLiteral("--encrypt") << QStringLiteral("--recipient") << recipient;
+        const QByteArray plain = GpgFixture::data(QStringLiteral("plain.txt"));
+        GpgResult r;
+        if (sign) {
+            args << QStringLiteral("--sign") << QStringLiteral("--local-user")
+                 << m_gpg->fingerprint(QStringLiteral("sender@example.org"));
+            QByteArray pass("sender-pass");
+            r = runner.runAndWait(args, pass, plain);
+            QVERIFY(pass.isEmpty()); // the caller's buffer is zeroed and emptied
+        } else {
+            r = runner.runAndWait(args, plain);
+        }
+        QCOMPARE(r.run, GpgResult::Run::Finished);
+        QVERIFY2(r.ok() == exitOk, qPrintable(r.status.join(QLatin1Char('\n'))));
+        QCOMPARE(r.untrustedRecipient, untrusted);
+        QCOMPARE(r.invalidRecipients.value(0).section(QLatin1Char(' '), 0, 0), invalid);
+        if (!exitOk) {
+            QVERIFY(r.output.isEmpty());
+            return;
+        }
+        QVERIFY(r.output.startsWith("-----BEGIN PGP MESSAGE-----"));
+        QVERIFY(!r.output.contains("Line one"));
+        // Only the recipient's key opens it again; a signed one names the sender.
+        const QByteArray key = recipient.startsWith(QLatin1String("untrusted"))
+                                   ? QByteArray("untrusted-pass")
+                                   : QByteArray("recipient-pass");
+        GpgResult back = decrypt(runner, r.output, key);
+        QVERIFY(back.ok());
+        QCOMPARE(back.output.replace("\r\n", "\n"), plain);
+        QCOMPARE(back.signature, sign ? Sig::Good : Sig::None);
+    }
+
+    // "Convential Encrypt": the file's bytes in and out through the pipes; the right pass
+    // phrase opens it, a wrong one does not (no cached key helps: --no-symkey-cache).
+    void conventionalRoundTrip()
+    {
+        GpgRunner runner;
+        setUp(runner);
+        QByteArray data(70000, '\0');
+        for (int i = 0; i < data.size(); ++i)
+            data[i] = char((i * 131) % 251);
+        QByteArray pass("conv pass \"&' phrase");
+        const GpgResult enc = runner.runAndWait(
+            {QStringLiteral("--symmetric"), QStringLiteral("--no-symkey-cache")}, pass, data);
+        QVERIFY2(enc.ok(), qPrintable(enc.messages.join(QLatin1Char('\n'))));
+        QVERIFY(!enc.output.isEmpty());
+        QVERIFY(!enc.output.contains(data.left(64)));
+
+        const GpgResult wrong = decrypt(runner, enc.output, "conv pass");
+        QVERIFY(!wrong.ok());
+        QVERIFY2(wrong.badPassphrase, qPrintable(wrong.status.join(QLatin1Char('\n'))));
+        QVERIFY(wrong.output.isEmpty());
+
+        const GpgResult back = decrypt(runner, enc.output, "conv pass \"&' phrase");
+        QVERIFY2(back.ok(), qPrintable(back.status.join(QLatin1Char('\n'))));
+        QVERIFY(back.decryptionOkay);
+        QCOMPARE(back.output, data);
+    }
+
+    // gpg missing, not a program, or hanging until Cancel.
+    void programFailures()
+    {
+        GpgRunner runner;
+        setUp(runner, QStringLiteral("/nonexistent/gpg"));
+        GpgResult r = runner.runAndWait({QStringLiteral("--version")});
+        QCOMPARE(r.run, GpgResult::Run::ProgramMissing);
+        QVERIFY(!r.ok());
+
+        // A file that cannot be executed: the system's reason comes back.
+        setUp(runner, GpgFixture::dataFile(QStringLiteral("plain.txt")));
+        r = runner.runAndWait({QStringLiteral("--version")});
+        QCOMPARE(r.run, GpgResult::Run::NotStarted);
+        QVERIFY(!r.reason.isEmpty());
+
+        QTemporaryDir dir;
+        const QString hang = dir.filePath(QStringLiteral("hang.sh"));
+        QFile script(hang);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec sleep 60\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        setUp(runner, hang);
+        QSignalSpy done(&runner, &GpgRunner::finished);
+        QVERIFY(runner.start({QStringLiteral("--decrypt")}));
+        QVERIFY(runner.isRunning());
+        QVERIFY(!runner.start({QStringLiteral("--decrypt")})); // one call at a time
+        QTest::qWait(200);
+        runner.cancel();
+        QVERIFY(done.wait(5000));
+        QCOMPARE(done.at(0).at(0).value<GpgResult>().run, GpgResult::Run::Cancelled);
+        QVERIFY(!runner.isRunning());
+    }
+
+    // A logging stand-in for gpg records every command line and environment: the pass phrase
+    // is in none of them, yet gpg got it (the message opens).
+    void passphraseNeverOnCommandLine()
+    {
+        QTemporaryDir dir;
+        const QString log = dir.filePath(QStringLiteral("argv.log"));
+        const QString wrapper = dir.filePath(QStringLiteral("gpg"));
+        QFile script(wrapper);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n{ printf '%s\\n' \"$@\"; env; } >> '" + log.toUtf8() +
+                     "'\nexec '" + GpgFixture::gpgProgram().toUtf8() + "' \"$@\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+
+        GpgRunner runner;
+        setUp(runner, wrapper);
+        const GpgResult r =
+            decrypt(runner, GpgFixture::data(QStringLiteral("good.asc")), "recipient-pass");
+        QVERIFY2(r.ok(), qPrintable(r.messages.join(QLatin1Char('\n'))));
+        QCOMPARE(r.signature, Sig::Good);
+
+        QFile logged(log);
+        QVERIFY(logged.open(QIODevice::ReadOnly));
+        const QByteArray text = logged.readAll();
+        QVERIFY(text.contains("--passphrase-fd"));
+        QVERIFY(text.contains("--status-fd"));
+        QVERIFY(text.contains("LC_ALL=C.UTF-8"));
+        QVERIFY(!text.contains("recipient-pass"));
+        QVERIFY(!text.contains("--passphrase\n"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstGpgRunner)
