@@ -3,6 +3,8 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstring>
@@ -240,6 +242,8 @@ void GpgRunner::parseStatus(const QByteArray& stderrText, GpgResult& result)
                 result.badPassphrase = true;
             else if (code == NoSecretKeyCode)
                 noSeckey = true;
+        } else if (key == QLatin1String("DECRYPTION_KEY") && f.size() >= 2) {
+            result.decryptionKey = f.at(1);
         } else if (key == QLatin1String("NODATA")) {
             result.noData = true;
         } else if (key == QLatin1String("GOODSIG") && f.size() >= 2) {
@@ -297,6 +301,51 @@ GpgResult GpgRunner::runAndWait(const QStringList& arguments, QByteArray& passph
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     disconnect(c);
     return out;
+}
+
+bool GpgRunner::forgetPassphrase(const QString& keyFingerprint)
+{
+    static const QRegularExpression hex(QStringLiteral("^[0-9A-F]{40,64}$"));
+    if (!hex.match(keyFingerprint).hasMatch() || m_process)
+        return false;
+    const GpgResult listing =
+        runAndWait({QStringLiteral("--with-colons"), QStringLiteral("--with-keygrip"),
+                    QStringLiteral("--list-secret-keys"), keyFingerprint});
+    if (!listing.ok())
+        return false;
+    // The keygrip is the "grp" line right after the key's "fpr" line.
+    QString grip;
+    bool atKey = false;
+    for (const QByteArray& line : listing.output.split('\n')) {
+        const QList<QByteArray> f = line.split(':');
+        if (f.value(0) == "fpr")
+            atKey = QString::fromLatin1(f.value(9)) == keyFingerprint;
+        else if (atKey && f.value(0) == "grp") {
+            grip = QString::fromLatin1(f.value(9));
+            break;
+        }
+    }
+    if (!hex.match(grip).hasMatch())
+        return false;
+
+    // gpg-connect-agent of the same installation, else the one on the path.
+    QString agentTool = QFileInfo(m_program).absolutePath() + QStringLiteral("/gpg-connect-agent");
+    if (!QFileInfo(agentTool).isExecutable())
+        agentTool = QStandardPaths::findExecutable(QStringLiteral("gpg-connect-agent"));
+    if (agentTool.isEmpty())
+        return false;
+    QProcess agent;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    if (!m_home.isEmpty())
+        env.insert(QStringLiteral("GNUPGHOME"), m_home);
+    agent.setProcessEnvironment(env);
+    agent.start(agentTool,
+                {QStringLiteral("CLEAR_PASSPHRASE --mode=normal ") + grip, QStringLiteral("/bye")});
+    if (!agent.waitForFinished(10000) || agent.exitStatus() != QProcess::NormalExit)
+        return false;
+    const QByteArray answer = agent.readAllStandardOutput();
+    return agent.exitCode() == 0 && answer.startsWith("OK");
 }
 
 } // namespace vumo

@@ -30,6 +30,7 @@ struct GpgResult {
     Signature signature = Signature::None;
     QString signer;                  // user ID of GOODSIG/BADSIG
     QString signerKeyId;             // key ID of the signature
+    QString decryptionKey;           // fingerprint of the (sub)key that opened the message
     QStringList invalidRecipients;   // INV_RECP: "code recipient"
     bool untrustedRecipient = false; // INV_RECP 10
 
@@ -66,6 +67,10 @@ public:
     GpgResult runAndWait(const QStringList& arguments, const QByteArray& input = {});
     GpgResult runAndWait(const QStringList& arguments, QByteArray& passphrase,
                          const QByteArray& input);
+
+    // gpg-agent keeps a pass phrase once it was right, so a wrong one would "work" later:
+    // makes the agent forget the one of this (sub)key. Synchronous; false when it failed.
+    bool forgetPassphrase(const QString& keyFingerprint);
 
     // Fills the decisions of result from its status lines.
     static void parseStatus(const QByteArray& stderrText, GpgResult& result);

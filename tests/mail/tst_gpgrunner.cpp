@@ -204,6 +204,26 @@ private Q_SLOTS:
         QCOMPARE(back.output, data);
     }
 
+    // The agent remembers a right pass phrase, so a wrong one opens the message too, until
+    // the runner makes it forget the key's pass phrase.
+    void wrongPassphraseAfterRightOne()
+    {
+        GpgRunner runner;
+        setUp(runner);
+        const QByteArray message = GpgFixture::data(QStringLiteral("good.asc"));
+        const GpgResult right = decrypt(runner, message, "recipient-pass");
+        QVERIFY(right.ok());
+        QVERIFY(!right.decryptionKey.isEmpty());
+        QVERIFY(decrypt(runner, message, "wrong").ok());
+
+        QVERIFY(runner.forgetPassphrase(right.decryptionKey));
+        const GpgResult wrong = decrypt(runner, message, "wrong");
+        QVERIFY(!wrong.ok());
+        QVERIFY(wrong.badPassphrase);
+        QVERIFY(wrong.output.isEmpty());
+        QVERIFY(!runner.forgetPassphrase(QStringLiteral("not a fingerprint")));
+    }
+
     // gpg missing, not a program, or hanging until Cancel.
     void programFailures()
     {
