@@ -224,6 +224,33 @@ private Q_SLOTS:
         QVERIFY(!runner.forgetPassphrase(QStringLiteral("not a fingerprint")));
     }
 
+    // With a public ring set, gpg sees only that ring's keys (import goes there too).
+    void publicRing()
+    {
+        QTemporaryDir dir;
+        const QString ring = dir.filePath(QStringLiteral("pub.kbx"));
+        GpgRunner runner;
+        setUp(runner);
+        runner.setPublicRing(ring);
+        const GpgResult imported = runner.runAndWait(
+            {QStringLiteral("--import")}, GpgFixture::data(QStringLiteral("example.asc")));
+        QVERIFY2(imported.ok(), qPrintable(imported.messages.join(QLatin1Char('\n'))));
+        QVERIFY(QFile::exists(ring));
+
+        const GpgResult listed =
+            runner.runAndWait({QStringLiteral("--with-colons"), QStringLiteral("--list-keys")});
+        QVERIFY(listed.ok());
+        QVERIFY(listed.output.contains("Second Example <example@example.org>"));
+        QVERIFY(!listed.output.contains("sender@example.org"));
+
+        const GpgResult enc =
+            runner.runAndWait({QStringLiteral("--encrypt"), QStringLiteral("--recipient"),
+                               QStringLiteral("recipient@example.org")},
+                              QByteArray("text"));
+        QVERIFY(!enc.ok());
+        QVERIFY(!enc.invalidRecipients.isEmpty());
+    }
+
     // gpg missing, not a program, or hanging until Cancel.
     void programFailures()
     {
