@@ -242,6 +242,10 @@ void GpgRunner::parseStatus(const QByteArray& stderrText, GpgResult& result)
                 result.badPassphrase = true;
             else if (code == NoSecretKeyCode)
                 noSeckey = true;
+        } else if (key == QLatin1String("IMPORT_RES") && f.size() >= 6) {
+            result.importRead = f.at(1).toInt();
+            result.importNew = f.at(3).toInt();
+            result.importUnchanged = f.at(5).toInt();
         } else if (key == QLatin1String("DECRYPTION_KEY") && f.size() >= 2) {
             result.decryptionKey = f.at(1);
         } else if (key == QLatin1String("NODATA")) {

@@ -33,6 +33,10 @@ struct GpgResult {
     QString decryptionKey;           // fingerprint of the (sub)key that opened the message
     QStringList invalidRecipients;   // INV_RECP: "code recipient"
     bool untrustedRecipient = false; // INV_RECP 10
+    // IMPORT_RES: keys read, new, unchanged; -1 when gpg imported nothing at all.
+    int importRead = -1;
+    int importNew = -1;
+    int importUnchanged = -1;
 
     bool ok() const { return run == Run::Finished && exitCode == 0; }
 };

@@ -251,6 +251,39 @@ private Q_SLOTS:
         QVERIFY(!enc.invalidRecipients.isEmpty());
     }
 
+    // Importing: a new key, one already there, and input without a key; a refused removal
+    // keeps the key and brings gpg's reason back.
+    void importAndRemove()
+    {
+        QTemporaryDir dir;
+        GpgRunner runner;
+        setUp(runner);
+        runner.setPublicRing(dir.filePath(QStringLiteral("pub.kbx")));
+        const QByteArray key = GpgFixture::data(QStringLiteral("sender.asc"));
+        GpgResult r = runner.runAndWait({QStringLiteral("--import")}, key);
+        // gpg may exit with 2 here (a trusted key of the home is not in this ring): the
+        // status lines, not the exit code, tell what was imported.
+        QCOMPARE(r.importRead, 1);
+        QCOMPARE(r.importNew, 1);
+        r = runner.runAndWait({QStringLiteral("--import")}, key);
+        QCOMPARE(r.importNew, 0);
+        QCOMPARE(r.importUnchanged, 1);
+        r = runner.runAndWait({QStringLiteral("--import")}, QByteArray("not a key\n"));
+        QVERIFY(!r.ok());
+        QVERIFY(r.importNew <= 0);
+        QVERIFY(!r.messages.isEmpty());
+
+        // The fixture's own ring holds sender's secret key: gpg will not drop the public one.
+        setUp(runner);
+        runner.setPublicRing({});
+        const QString fpr = m_gpg->fingerprint(QStringLiteral("sender@example.org"));
+        r = runner.runAndWait({QStringLiteral("--yes"), QStringLiteral("--delete-keys"), fpr});
+        QVERIFY(!r.ok());
+        QVERIFY2(r.messages.join(QLatin1Char('\n')).contains(QLatin1String("secret key")),
+                 qPrintable(r.messages.join(QLatin1Char('\n'))));
+        QCOMPARE(m_gpg->fingerprint(QStringLiteral("sender@example.org")), fpr);
+    }
+
     // gpg missing, not a program, or hanging until Cancel.
     void programFailures()
     {
