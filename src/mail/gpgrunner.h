@@ -58,8 +58,10 @@ public:
     // The arguments every call gets before the caller's own.
     QStringList baseArguments() const;
 
-    // Starts gpg; finished() follows (also when it could not start). With a pass phrase the
-    // call gets loopback pinentry and reads it from a pipe; the buffer is zeroed here.
+    // Starts gpg; finished() follows. When gpg cannot run at all (missing, not executable)
+    // finished() comes before start() returns. With a pass phrase the call gets loopback
+    // pinentry and reads it from a pipe; the buffer is zeroed here (pass one that shares its
+    // data with no other QByteArray, or only this copy is zeroed).
     // Returns false when a call is still running.
     bool start(const QStringList& arguments, const QByteArray& input = {});
     bool startWithPassphrase(const QStringList& arguments, QByteArray& passphrase,
