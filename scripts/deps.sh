@@ -13,6 +13,8 @@ pkgs=(
     libqt6sql6-sqlite fonts-dejavu-core fonts-liberation ca-certificates
     # Opening webmarks in the desktop's browser.
     xdg-utils
+    # PGP: encryption, signatures and keys are GnuPG's.
+    gnupg
     # Spelling: the checker and the dictionaries of the eight interface languages.
     hunspell hunspell-nl hunspell-en-us hunspell-fr hunspell-de-de hunspell-it hunspell-no
     hunspell-es hunspell-sv
