@@ -1,20 +1,12 @@
 // The computer-information windows on fixture roots: the system window's fields and
 // display-only boxes, the memory window and its Refresh, the drive buttons and the space
-// fields (also when the space query never answers), the video texts on a known screen, and
-// the Reference page's buttons and tray items opening the four windows.
-#include "app/datamod.h"
-#include "app/mnform.h"
-#include "app/startup.h"
-#include "app/traymenu.h"
-#include "core/store.h"
-#include "messagerecorder.h"
-#include "pages.h"
+// fields (also when the space query never answers), and the video texts on a known screen.
+// (The Reference page's buttons and tray items that open them are tested with the
+// Utilities windows' in tst_loan.)
 #include "utilities/infoforms.h"
 #include "utilities/simplepie.h"
-#include "webmarks/referencepage.h"
 
 #include <atomic>
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -97,8 +89,6 @@ private Q_SLOTS:
     void videoTexts_data();
     void videoTexts();
     void videoOnXvfb();
-    void referenceOpensTheWindows_data();
-    void referenceOpensTheWindows();
 };
 
 void TstInfoForms::systemWindow()
@@ -380,70 +370,6 @@ void TstInfoForms::videoOnXvfb()
     server.waitForFinished(5000);
     QVERIFY2(finished && child.exitCode() == 0, out.constData());
     QVERIFY2(!out.contains("SKIP"), out.constData());
-}
-
-void TstInfoForms::referenceOpensTheWindows_data()
-{
-    QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("tray");
-    QTest::addColumn<QString>("window");
-    QTest::addColumn<QString>("caption");
-    QTest::newRow("system") << "BtnSysInfo"
-                            << "TraySysInfo"
-                            << "TInfoSysForm"
-                            << "  System Information";
-    QTest::newRow("memory") << "BtnMemInfo"
-                            << "TrayMemInfo"
-                            << "TInfoMemForm"
-                            << "  Memory Information";
-    QTest::newRow("drives") << "BtnDrvInfo"
-                            << "TrayDrvInfo"
-                            << "TInfoDrivesForm"
-                            << "  Drives Information";
-    QTest::newRow("video") << "BtnVidInfo"
-                           << "TrayVidInfo"
-                           << "TInfoVidForm"
-                           << "  Video Information";
-}
-
-void TstInfoForms::referenceOpensTheWindows()
-{
-    QFETCH(QString, button);
-    QFETCH(QString, tray);
-    QFETCH(QString, window);
-    QFETCH(QString, caption);
-    QTemporaryDir dir;
-    const QString folder = dir.path() + '/';
-    Store::createFresh(folder + "Data");
-    test::MessageRecorder boxes;
-    VumoSession s(folder);
-    QVERIFY(s.start());
-    auto* b = showPage<ReferencePage>(s.form)->findChild<QPushButton*>(button);
-    QAction* item = trayAction(s.dm->TrayMenu, tray);
-    QVERIFY(b && b->isEnabled());
-    QVERIFY(item && item->isEnabled());
-
-    for (int via = 0; via < 2; ++via) {
-        QString seen;
-        qint64 exitIcon = 0;
-        QTimer::singleShot(0, [&] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w)
-                return;
-            seen = w->objectName() + '|' + w->windowTitle();
-            if (auto* exit = w->findChild<QPushButton*>("BtnExit")) {
-                exitIcon = exit->icon().cacheKey();
-                exit->click();
-            }
-        });
-        if (via == 0)
-            b->click();
-        else
-            item->trigger();
-        QCOMPARE(seen, window + '|' + caption);
-        QVERIFY(!QApplication::activeModalWidget());
-        QCOMPARE(exitIcon, s.form->ui.MnBtnExit->icon().cacheKey());
-    }
 }
 
 QTEST_MAIN(TstInfoForms)

@@ -1,6 +1,6 @@
 // The loan calculator: currency rounding, the calculation of the missing figure, payment dates,
 // the schedule's arithmetic and layout, the window's messages, colours and button gating, the
-// printed table, and the Utilities buttons and tray items that open the three utility windows.
+// printed table, and the Utilities and Reference buttons and tray items that open their windows.
 #include "app/datamod.h"
 #include "app/mnform.h"
 #include "app/startup.h"
@@ -15,6 +15,7 @@
 #include "utilities/loancalcform.h"
 #include "utilities/secdelform.h"
 #include "utilities/utilitiespage.h"
+#include "webmarks/referencepage.h"
 #include "words/wordspage.h"
 
 #include <cmath>
@@ -658,22 +659,39 @@ void TstLoan::utilitiesOpenTheirWindows_data()
     QTest::addColumn<QString>("tray");
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("reference"); // a button of the Reference page, else Utilities
     QTest::newRow("amortization") << "BtnAmort"
                                   << "TrayAmort"
                                   << "TLoanCalcForm"
-                                  << "    Payment Amortization";
+                                  << "    Payment Amortization" << false;
     QTest::newRow("conversion") << "BtnConvert"
                                 << "TrayConvert"
                                 << "TConvertForm"
-                                << "    Vumo Convert";
+                                << "    Vumo Convert" << false;
     QTest::newRow("secure delete") << "BtnWipeFile"
                                    << "TrayWipeFile"
                                    << "TSecDelForm"
-                                   << "  Secure File Delete";
+                                   << "  Secure File Delete" << false;
     QTest::newRow("port connections") << "BtnNetStat"
                                       << "TrayNetStat"
                                       << "TNetStatForm"
-                                      << "  Port Connections";
+                                      << "  Port Connections" << false;
+    QTest::newRow("system information") << "BtnSysInfo"
+                                        << "TraySysInfo"
+                                        << "TInfoSysForm"
+                                        << "  System Information" << true;
+    QTest::newRow("memory information") << "BtnMemInfo"
+                                        << "TrayMemInfo"
+                                        << "TInfoMemForm"
+                                        << "  Memory Information" << true;
+    QTest::newRow("drives information") << "BtnDrvInfo"
+                                        << "TrayDrvInfo"
+                                        << "TInfoDrivesForm"
+                                        << "  Drives Information" << true;
+    QTest::newRow("video information") << "BtnVidInfo"
+                                       << "TrayVidInfo"
+                                       << "TInfoVidForm"
+                                       << "  Video Information" << true;
 }
 
 void TstLoan::utilitiesOpenTheirWindows()
@@ -682,13 +700,16 @@ void TstLoan::utilitiesOpenTheirWindows()
     QFETCH(QString, tray);
     QFETCH(QString, window);
     QFETCH(QString, caption);
+    QFETCH(bool, reference);
     QTemporaryDir dir;
     const QString folder = dir.path() + '/';
     Store::createFresh(folder + "Data");
     test::MessageRecorder boxes;
     VumoSession s(folder);
     QVERIFY(s.start());
-    auto* b = showPage<UtilitiesPage>(s.form)->findChild<QPushButton*>(button);
+    QWidget* page = reference ? static_cast<QWidget*>(showPage<ReferencePage>(s.form))
+                              : showPage<UtilitiesPage>(s.form);
+    auto* b = page->findChild<QPushButton*>(button);
     QAction* item = trayAction(s.dm->TrayMenu, tray);
     QVERIFY(b && b->isEnabled());
     QVERIFY(item && item->isEnabled());
