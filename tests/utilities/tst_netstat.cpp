@@ -1,6 +1,7 @@
 // The connection list: kernel table parsing (states, IPv4 and IPv6 addresses, UDP rows, order,
 // unreadable lines, missing tables), the lock and busy rules, the list's line format, and a live
 // check of this computer's sockets against ss.
+#include "procnetfixture.h"
 #include "utilities/vumonetstat.h"
 
 #include <QDir>
@@ -18,44 +19,13 @@
 #include <thread>
 
 using namespace vumo;
+using test::kTcp6Heading;
+using test::kTcpHeading;
+using test::line;
+using Fixture = test::ProcNetFixture;
 
 namespace
 {
-
-const char* const kTcpHeading =
-    "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when "
-    "retrnsmt   uid  timeout inode\n";
-const char* const kTcp6Heading = "  sl  local_address                         remote_address      "
-                                 "                  st tx_queue rx_queue tr tm->when retrnsmt   "
-                                 "uid  timeout inode\n";
-
-// A kernel table line: slot, local and remote endpoint (hex as the kernel writes them), state.
-QByteArray line(int slot, const QByteArray& local, const QByteArray& remote,
-                const QByteArray& st = "0A", const QByteArray& inode = "12345")
-{
-    return QByteArray("  ") + QByteArray::number(slot) + ": " + local + ' ' + remote + ' ' + st +
-           " 00000000:00000000 00:00000000 00000000  1000        0 " + inode +
-           " 1 0000000000000000 100 0 0 10 0\n";
-}
-
-// A root folder with proc/net holding the given tables (name → contents; absent = missing).
-class Fixture
-{
-public:
-    explicit Fixture(const QMap<QString, QByteArray>& tables)
-    {
-        QDir(m_dir.path()).mkpath(QStringLiteral("proc/net"));
-        for (auto it = tables.begin(); it != tables.end(); ++it) {
-            QFile f(m_dir.path() + QStringLiteral("/proc/net/") + it.key());
-            if (!f.open(QIODevice::WriteOnly) || f.write(it.value()) != it.value().size())
-                qFatal("cannot write fixture %s", qPrintable(f.fileName()));
-        }
-    }
-    QString root() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-};
 
 // "PROTO local:port remote:port STATE" for each row, to compare whole lists at once.
 QStringList rows(const std::vector<TIpConnInfo>& items)

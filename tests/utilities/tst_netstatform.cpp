@@ -2,6 +2,7 @@
 // remote names from lookups (one per address, kept by the window), a lookup that never answers,
 // Exit while names are awaited, a table that cannot be read, and this computer's own sockets.
 #include "messagerecorder.h"
+#include "procnetfixture.h"
 #include "utilities/netstatform.h"
 
 #include <QDir>
@@ -20,38 +21,12 @@
 #include <QTimer>
 
 using namespace vumo;
+using test::line;
+using Fixture = test::ProcNetFixture;
+const char* const kHeading = test::kTcpHeading;
 
 namespace
 {
-
-const char* const kHeading = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when "
-                             "retrnsmt   uid  timeout inode\n";
-
-QByteArray line(int slot, const QByteArray& local, const QByteArray& remote, const QByteArray& st)
-{
-    return QByteArray("  ") + QByteArray::number(slot) + ": " + local + ' ' + remote + ' ' + st +
-           " 00000000:00000000 00:00000000 00000000  1000        0 12345 1 0000000000000000 100 "
-           "0 0 10 0\n";
-}
-
-// A root folder with proc/net holding the given tables.
-class Fixture
-{
-public:
-    explicit Fixture(const QMap<QString, QByteArray>& tables)
-    {
-        QDir(m_dir.path()).mkpath(QStringLiteral("proc/net"));
-        for (auto it = tables.begin(); it != tables.end(); ++it) {
-            QFile f(m_dir.path() + QStringLiteral("/proc/net/") + it.key());
-            if (!f.open(QIODevice::WriteOnly) || f.write(it.value()) != it.value().size())
-                qFatal("cannot write fixture %s", qPrintable(f.fileName()));
-        }
-    }
-    QString root() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-};
 
 // A listener on port 80, connections to 10.0.0.5 (named) and twice to 10.0.0.6 (no name), one
 // over IPv6 loopback (named) and a UDP socket.
